@@ -1,0 +1,32 @@
+#pragma once
+
+#include <map>
+#include <optional>
+#include <string>
+
+namespace platform {
+
+// How COM numbers become device paths; one rule for both programs:
+// 1. the environment variable COMPORTS, e.g. "1=/dev/ttyUSB0;3=/tmp/stator-tty";
+// 2. else the file comports.ini in the settings directory, section [COMPORTS],
+//    lines such as "COM1=/dev/ttyUSB0";
+// 3. else COMn is /dev/ttyS<n-1>.
+// An explicit map (1 or 2) is complete: COM numbers it does not name do not exist.
+class ComPortMap {
+public:
+    static ComPortMap fromEnvironment(const std::string& settingsDir);
+    static ComPortMap defaults() { return ComPortMap(); }
+    // Parses the COMPORTS form; malformed entries are skipped.
+    static ComPortMap parse(const std::string& text);
+    static ComPortMap fromIni(const std::string& path);
+
+    std::optional<std::string> devicePath(int comNumber) const;
+    bool isExplicit() const { return explicit_; }
+    const std::map<int, std::string>& entries() const { return entries_; }
+
+private:
+    bool explicit_ = false;
+    std::map<int, std::string> entries_;
+};
+
+}  // namespace platform

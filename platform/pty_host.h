@@ -1,0 +1,40 @@
+#pragma once
+
+#include "runtime.h"
+#include "serial_device.h"
+
+#include <memory>
+#include <string>
+
+namespace platform {
+
+// Serves a simulated device on a new pseudo-terminal in real time, on the Qt
+// event loop: bytes a program writes to the terminal reach device.receive(),
+// bytes the device sends can be read there. A symbolic link gives the
+// terminal a stable name (e.g. for COMPORTS).
+class PtyHost : public DeviceLine {
+public:
+    PtyHost(Runtime& runtime, SerialDevice& device);
+    ~PtyHost() override;
+
+    // Creates the terminal and the link (an existing link is replaced; any
+    // other file at linkPath is refused). False with *error set on failure.
+    bool open(const std::string& linkPath, std::string* error);
+    void close();
+    std::string terminalPath() const;
+
+    void send(const uint8_t* data, size_t size) override;
+    using DeviceLine::send;
+    Runtime& runtime() override { return runtime_; }
+    // Read from the terminal's settings as the program on the other side set them.
+    LineSettings hostSettings() const override;
+    bool hostOpen() const override;
+
+private:
+    struct Impl;
+    Runtime& runtime_;
+    SerialDevice& device_;
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace platform

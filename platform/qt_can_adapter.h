@@ -1,0 +1,42 @@
+#pragma once
+
+#include "can_adapter.h"
+#include "runtime.h"
+
+#include <memory>
+#include <string>
+
+class QCanBusDevice;
+
+namespace platform {
+
+// A CAN adapter through Qt Serial Bus. The device is named "plugin:interface",
+// e.g. "socketcan:can0", "peakcan:usb0" or "virtualcan:can0".
+class QtCanAdapter : public CanAdapter {
+public:
+    // How long init() waits for an asynchronous connect (virtualcan starts its
+    // loopback server on the first connect).
+    static constexpr int kConnectTimeoutMs = 2000;
+
+    QtCanAdapter(Runtime& runtime, std::string deviceName);
+    ~QtCanAdapter() override;
+
+    uint32_t init(uint16_t bitTiming, int messageType) override;
+    uint32_t close() override;
+    uint32_t read(CanFrame& frame) override;
+    uint32_t write(const CanFrame& frame) override;
+
+    const std::string& deviceName() const { return deviceName_; }
+    const std::string& lastError() const { return error_; }
+
+    // Splits "plugin:interface"; a name without ":" means SocketCAN.
+    static std::pair<std::string, std::string> splitName(const std::string& name);
+
+private:
+    Runtime& runtime_;
+    std::string deviceName_;
+    std::string error_;
+    std::unique_ptr<QCanBusDevice> device_;
+};
+
+}  // namespace platform
