@@ -1,0 +1,7 @@
+add_project_test(platform_tests
+    ${CMAKE_CURRENT_LIST_DIR}/runtime_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/sim_serial_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ini_file_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/text_format_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/com_map_test.cpp
+    LIBS platform)

@@ -1,0 +1,38 @@
+#include "platform/text_format.h"
+
+#include <gtest/gtest.h>
+
+#include <clocale>
+
+using namespace platform;
+
+TEST(TextFormat, FixedPointIsLocaleIndependentAndRightAligned) {
+    // A German locale must not turn the point into a comma.
+    std::setlocale(LC_ALL, "de_DE.UTF-8");
+    struct Case {
+        double value;
+        int decimals, width;
+        const char* text;
+    } cases[] = {
+        {1.23456, 4, 8, "  1.2346"}, {2000, 1, 8, "  2000.0"}, {-10, 0, 0, "-10"},
+        {4711, 0, 6, "  4711"},      {-0.0001, 2, 0, "0.00"},  {123456789.5, 1, 4, "123456789.5"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(formatFixed(c.value, c.decimals, c.width), c.text) << c.value;
+    std::setlocale(LC_ALL, "C");
+}
+
+TEST(TextFormat, ParsingIsStrict) {
+    EXPECT_EQ(parseDouble(" 1.23456"), 1.23456);
+    EXPECT_EQ(parseDouble("-10"), -10.0);
+    EXPECT_FALSE(parseDouble("1,5"));
+    EXPECT_FALSE(parseDouble("12abc"));
+    EXPECT_FALSE(parseDouble(""));
+    EXPECT_EQ(parseInt("+42"), 42);
+    EXPECT_FALSE(parseInt("4.2"));
+    EXPECT_FALSE(parseInt("0x10"));
+    EXPECT_EQ(parseIntOr("junk", 7), 7);
+    EXPECT_EQ(parseHex("00C0FFEE"), 0xC0FFEEu);
+    EXPECT_FALSE(parseHex("G1"));
+    EXPECT_FALSE(parseHex("-1"));
+}
