@@ -1,0 +1,26 @@
+#pragma once
+
+#include "platform/can_adapter.h"
+#include "platform/gui/dialogs.h"
+#include "platform/runtime.h"
+#include "platform/serial_port.h"
+
+#include <string>
+#include <vector>
+
+namespace torvex {
+
+// What every window of the configuration program is given: the outside world
+// (real in the program, simulated in tests) and where its files live.
+struct AppContext {
+    platform::Runtime& runtime;
+    platform::SerialSystem& serial;
+    platform::CanAdapter& can;
+    platform::Dialogs& dialogs;
+    std::string workDir;      // conf.txt and conf2.txt
+    std::string settingsDir;  // ini files kept with the program
+    std::string helpPath;     // directory of the HTML help pages
+    std::vector<std::string> arguments;  // command-line parameters, without the program name
+};
+
+}  // namespace torvex

@@ -1,0 +1,37 @@
+#include "com_ports.h"
+
+namespace torvex {
+
+std::string ComPorts::portName(int n) { return "COM" + std::string(1, static_cast<char>('1' + n)); }
+
+bool ComPorts::ProbeComPort(int n) const {
+    return n >= 0 && n <= kHighestPortNumber && system_.exists(n + 1);
+}
+
+ComHandle ComPorts::OpenComPort(int n, const platform::LineSettings& settings, int receiveQueue,
+                                int transmitQueue) const {
+    if (n < 0 || n > kHighestPortNumber) return nullptr;
+    platform::LineSettings line = settings;  // the caller's record stays as it is
+    line.baud = kLineBaud;
+    ComHandle port = system_.createPort();
+    if (!port->open(n + 1, line, receiveQueue, transmitQueue)) return nullptr;
+    return port;
+}
+
+bool ComPorts::CloseComPort(ComHandle& handle) const {
+    if (!handle || !handle->isOpen()) return false;
+    handle->close();
+    handle.reset();
+    return true;
+}
+
+void ComPorts::GetComQueues(platform::SerialPort* handle, int& received, int& toSend) {
+    if (!handle || !handle->isOpen()) {
+        received = toSend = 0;
+        return;
+    }
+    received = handle->bytesReceived();
+    toSend = handle->bytesToSend();
+}
+
+}  // namespace torvex

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "platform/serial_port.h"
+
+#include <memory>
+#include <string>
+
+namespace torvex {
+
+// An open port, or none (the invalid handle).
+using ComHandle = std::unique_ptr<platform::SerialPort>;
+
+// The four port operations. Ports are numbered from 0 (COM1) to 8 (COM9):
+// the device name is "COM" and one digit.
+class ComPorts {
+public:
+    // The line always runs at this rate, whatever the settings say.
+    static constexpr int kLineBaud = 19200;
+    static constexpr int kHighestPortNumber = 8;
+
+    explicit ComPorts(platform::SerialSystem& system) : system_(system) {}
+
+    static std::string portName(int n);
+
+    bool ProbeComPort(int n) const;
+    // Null when the port does not exist, is in use or refuses the settings.
+    ComHandle OpenComPort(int n, const platform::LineSettings& settings, int receiveQueue,
+                          int transmitQueue) const;
+    bool CloseComPort(ComHandle& handle) const;
+    // Both 0 when there is no open port.
+    static void GetComQueues(platform::SerialPort* handle, int& received, int& toSend);
+
+    platform::SerialSystem& system() { return system_; }
+
+private:
+    platform::SerialSystem& system_;
+};
+
+}  // namespace torvex
