@@ -8,17 +8,17 @@ bool ComPorts::ProbeComPort(int n) const {
     return n >= 0 && n <= kHighestPortNumber && system_.exists(n + 1);
 }
 
-ComHandle ComPorts::OpenComPort(int n, const platform::LineSettings& settings, int receiveQueue,
+PortHandle ComPorts::OpenComPort(int n, const platform::LineSettings& settings, int receiveQueue,
                                 int transmitQueue) const {
     if (n < 0 || n > kHighestPortNumber) return nullptr;
     platform::LineSettings line = settings;  // the caller's record stays as it is
     line.baud = kLineBaud;
-    ComHandle port = system_.createPort();
+    PortHandle port = system_.createPort();
     if (!port->open(n + 1, line, receiveQueue, transmitQueue)) return nullptr;
     return port;
 }
 
-bool ComPorts::CloseComPort(ComHandle& handle) const {
+bool ComPorts::CloseComPort(PortHandle& handle) const {
     if (!handle || !handle->isOpen()) return false;
     handle->close();
     handle.reset();

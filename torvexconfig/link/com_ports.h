@@ -8,7 +8,7 @@
 namespace torvex {
 
 // An open port, or none (the invalid handle).
-using ComHandle = std::unique_ptr<platform::SerialPort>;
+using PortHandle = std::unique_ptr<platform::SerialPort>;
 
 // The four port operations. Ports are numbered from 0 (COM1) to 8 (COM9):
 // the device name is "COM" and one digit.
@@ -24,9 +24,9 @@ public:
 
     bool ProbeComPort(int n) const;
     // Null when the port does not exist, is in use or refuses the settings.
-    ComHandle OpenComPort(int n, const platform::LineSettings& settings, int receiveQueue,
+    PortHandle OpenComPort(int n, const platform::LineSettings& settings, int receiveQueue,
                           int transmitQueue) const;
-    bool CloseComPort(ComHandle& handle) const;
+    bool CloseComPort(PortHandle& handle) const;
     // Both 0 when there is no open port.
     static void GetComQueues(platform::SerialPort* handle, int& received, int& toSend);
 

@@ -119,7 +119,7 @@ void TForm_Start::Button2Click() {
 std::string TForm_Start::probeTorqueMeter(int n) {
     const std::string name = ComPorts::portName(n);
     comSetup_.PortNumber = n;
-    ComHandle port = ports_.OpenComPort(n, comSetup_.LineSettings, comSetup_.RecvBufferSize,
+    PortHandle port = ports_.OpenComPort(n, comSetup_.LineSettings, comSetup_.RecvBufferSize,
                                         comSetup_.XmitBufferSize);
     if (!port) return name + "  busy";
     ParameterExchange exchange(context_.runtime, [this] { return StartTick; });
