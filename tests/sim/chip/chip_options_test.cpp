@@ -1,0 +1,127 @@
+#include "sim/chip/chip_options.h"
+#include "sim/chip/chip_devices.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+using namespace sim;
+
+namespace {
+
+std::vector<std::string> split(const std::string& line) {
+    std::vector<std::string> out;
+    std::string word;
+    for (char c : line) {
+        if (c == ' ') {
+            if (!word.empty()) out.push_back(word);
+            word.clear();
+        } else {
+            word += c == '_' ? ' ' : c;  // '_' stands for a blank inside one argument
+        }
+    }
+    if (!word.empty()) out.push_back(word);
+    return out;
+}
+
+}  // namespace
+
+TEST(ChipCommandLine, FullLineSetsEveryOption) {
+    ChipCommandLine cl;
+    std::string error;
+    ASSERT_TRUE(parseChipCommandLine(
+        split("--port /tmp/chip --device 19 --id 43000024 --echo --silent --no-prompt "
+              "--wrong-ack --noise 5 --seed 9 --uclk 5 --autobaud --log /tmp/x.log"),
+        &cl, &error))
+        << error;
+    EXPECT_EQ(cl.port, "/tmp/chip");
+    EXPECT_EQ(cl.options.deviceCode, 19);
+    EXPECT_EQ(cl.options.identifier, 0x43000024u);
+    EXPECT_TRUE(cl.options.echo);
+    EXPECT_TRUE(cl.options.faults.silent);
+    EXPECT_TRUE(cl.options.faults.noPrompt);
+    EXPECT_TRUE(cl.options.faults.wrongAck);
+    EXPECT_EQ(cl.options.faults.noiseOneIn, 5);
+    EXPECT_EQ(cl.options.noiseSeed, 9u);
+    EXPECT_EQ(cl.options.uclk, 5);
+    EXPECT_TRUE(cl.options.autobaud);
+    EXPECT_EQ(cl.options.logFile, "/tmp/x.log");
+}
+
+TEST(ChipCommandLine, StampFromTableOrWithAddress) {
+    ChipCommandLine cl;
+    std::string error;
+    ASSERT_TRUE(
+        parseChipCommandLine(split("--port p --device 3 --stamp ROM_VERSION_V1.8_E"), &cl, &error))
+        << error;
+    EXPECT_EQ(cl.options.stamp, "ROM VERSION V1.8 E");
+    EXPECT_FALSE(cl.options.stampAddress);
+    ASSERT_TRUE(parseChipCommandLine(
+        split("--port p --device 3 --stamp ROM_VERSION_V9.9_Z --stamp-at ff500"), &cl, &error))
+        << error;
+    EXPECT_EQ(cl.options.stampAddress, 0xFF500u);
+}
+
+TEST(ChipCommandLine, RefusesBadLinesWithAReason) {
+    struct Case {
+        const char* line;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"--device 8", "required"},
+        {"--port p", "required"},
+        {"--port p --device 10", "no device with code 10"},
+        {"--port p --device 23", "no device with code 23"},
+        {"--port p --device x8", "decimal device code"},
+        {"--port p --device 8 --id G1", "hex digits"},
+        {"--port p --device 8 --id 123456789", "hex digits"},
+        {"--port p --device 8 --stamp ROM_VERSION_V9.9_Z", "not in the ROM stamp table"},
+        {"--port p --device 8 --noise 0", "--noise"},
+        {"--port p --device 8 --uclk 0", "out of range"},
+        {"--port p --device 8 --fast", "unknown option \"--fast\""},
+        {"--port p --device", "--device needs a value"},
+    };
+    for (const Case& c : cases) {
+        ChipCommandLine cl;
+        std::string error;
+        EXPECT_FALSE(parseChipCommandLine(split(c.line), &cl, &error)) << c.line;
+        EXPECT_NE(error.find(c.reason), std::string::npos) << c.line << ": " << error;
+    }
+}
+
+TEST(ChipDeviceTable, CoversEveryDeviceCodeWithItsBootRomKind) {
+    std::set<int> codes;
+    for (const ChipDevice& d : chipDevices()) {
+        codes.insert(d.code);
+        const bool packet = d.code == 18 || d.code == 21;
+        EXPECT_EQ(d.kind == BootRomKind::Packet, packet) << d.name;
+        EXPECT_FALSE(d.ram.empty()) << d.name;
+        EXPECT_FALSE(d.flash.empty()) << d.name;
+        if (packet) continue;
+        // The default identifier must decode: top nibble 0, family up to 4, memory up to 4.
+        const uint32_t id = d.defaultIdentifier;
+        EXPECT_EQ(id >> 28, 0u) << d.name;
+        EXPECT_LE((id >> 24) & 0xF, 4u) << d.name;
+        EXPECT_LE((id >> 18) & 0xF, 4u) << d.name;
+    }
+    std::set<int> expected;
+    for (int c = 0; c <= 22; ++c)
+        if (c != 10) expected.insert(c);
+    EXPECT_EQ(codes, expected);
+    EXPECT_EQ(findChipDevice(10), nullptr);
+}
+
+TEST(ChipDeviceTable, BootRomRateFollowsTheClockExceptOnThePods) {
+    EXPECT_EQ(bootRomBaud(*findChipDevice(8), 4), 9600);
+    EXPECT_EQ(bootRomBaud(*findChipDevice(8), 5), 12000);
+    EXPECT_EQ(bootRomBaud(*findChipDevice(12), 5), 2400);
+    EXPECT_EQ(bootRomBaud(*findChipDevice(17), 4), 2400);
+}
+
+TEST(ChipDeviceTable, StampAddresses) {
+    EXPECT_EQ(romStampAddress("ROM VERSION V1.9 F"), 0x0FF500u);
+    EXPECT_EQ(romStampAddress("ROM VERSION V2.1 G"), 0x050500u);
+    // Listed at 50500 and 44500: the first, which the programmer reads first.
+    EXPECT_EQ(romStampAddress("ROM VERSION V3.7 W"), 0x050500u);
+    EXPECT_FALSE(romStampAddress("ROM VERSION V3.7"));
+}
