@@ -1,0 +1,290 @@
+#include "chipwright/core/command_line.h"
+
+#include "chipwright/core/text_utils.h"
+
+#include <cctype>
+#include <charconv>
+#include <functional>
+
+namespace chipwright {
+
+namespace {
+
+// UClk scales the boot-ROM rate (UClk x 9600 / 4); beyond this the rate is no
+// serial rate any more.
+constexpr int kMaxUclk = 1000;
+
+enum class Case { Any, Exact };
+
+struct Option {
+    const char* text;
+    Case match;
+    size_t length;  // 0: any length; else the parameter must have exactly this length
+    // Returns an error text when a value does not convert.
+    std::function<std::optional<std::string>(CommandLine&, const std::string&)> apply;
+};
+
+std::string Upper(const std::string& text) {
+    std::string out = text;
+    for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return out;
+}
+
+bool Matches(const Option& option, const std::string& param) {
+    const std::string subject = option.match == Case::Any ? Upper(param) : param;
+    if (subject.rfind(option.text, 0) != 0) return false;
+    return option.length == 0 || param.size() == option.length;
+}
+
+// Text from a 1-based character position to the end.
+std::string From(const std::string& param, size_t position) {
+    return position - 1 < param.size() ? param.substr(position - 1) : std::string();
+}
+
+std::optional<std::string> NotInteger(const std::string& text) {
+    return "'" + text + "' is not a valid integer value";
+}
+
+std::optional<long long> Decimal(const std::string& text) {
+    long long value = 0;
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
+    return value;
+}
+
+using Apply = std::function<std::optional<std::string>(CommandLine&, const std::string&)>;
+
+Apply Flag(bool CommandLine::*member) {
+    return [member](CommandLine& cl, const std::string&) -> std::optional<std::string> {
+        cl.*member = true;
+        return std::nullopt;
+    };
+}
+
+Apply Text(std::optional<std::string> CommandLine::*member, size_t position) {
+    return [member, position](CommandLine& cl, const std::string& p) -> std::optional<std::string> {
+        cl.*member = From(p, position);
+        return std::nullopt;
+    };
+}
+
+Apply Signal(SignalRequest::Target target, int line) {
+    return [target, line](CommandLine& cl, const std::string&) -> std::optional<std::string> {
+        cl.signalRequests.push_back({target, line});
+        return std::nullopt;
+    };
+}
+
+Apply BaudIndex(int index) {
+    return [index](CommandLine& cl, const std::string&) -> std::optional<std::string> {
+        cl.baudrateIndex = index;
+        return std::nullopt;
+    };
+}
+
+Apply Register(ExtFlashOp::Kind kind) {
+    return [kind](CommandLine& cl, const std::string& p) -> std::optional<std::string> {
+        cl.extFlashOps.push_back({kind, 0, From(p, 7)});
+        return std::nullopt;
+    };
+}
+
+std::optional<std::string> ApplyAttempts(CommandLine& cl, const std::string& p) {
+    const std::string text = From(p, 6);
+    const auto n = Decimal(text);
+    if (!n || *n < 0) return NotInteger(text);
+    cl.attempts = text;
+    return std::nullopt;
+}
+
+std::optional<std::string> ApplyCallAddress(CommandLine& cl, const std::string& p) {
+    const std::string text = From(p, 3);
+    if (text.empty() || !ParseHex32(text)) return "'" + text + "' is not a valid hexadecimal value";
+    cl.callAddress = text;
+    return std::nullopt;
+}
+
+std::optional<std::string> ApplyResultFile(CommandLine& cl, const std::string& p) {
+    cl.resultLogFile = From(p, 3);
+    cl.resultLogPending = !cl.resultLogFile.empty();
+    cl.logLines.push_back(cl.resultLogPending ? "Log file : " + cl.resultLogFile
+                                              : "Illegal log file name specified!");
+    return std::nullopt;
+}
+
+std::optional<std::string> ApplyResetTime(CommandLine& cl, const std::string& p) {
+    const std::string text = From(p, 5);
+    const ResetTimeCheck check = CheckResetTime(text);
+    if (!check.ms) return check.error;
+    cl.resetTime = text;
+    return std::nullopt;
+}
+
+std::optional<std::string> ApplyUclk(CommandLine& cl, const std::string& p) {
+    const std::string text = From(p, 7);
+    const auto n = Decimal(text);
+    if (!n) return NotInteger(text);
+    if (*n < 1 || *n > kMaxUclk) {
+        return "UCLK must be between 1 and " + std::to_string(kMaxUclk) + " (given: " + text + ")";
+    }
+    cl.uclk = static_cast<int>(*n);
+    return std::nullopt;
+}
+
+std::optional<std::string> ApplyPortRate(CommandLine& cl, const std::string& p) {
+    const std::string text = From(p, 3);
+    const auto n = Decimal(text);
+    if (!n || *n <= 0 || *n > 100000000) return NotInteger(text);
+    cl.portRate = static_cast<int>(*n);
+    return std::nullopt;
+}
+
+std::optional<std::string> ApplyChipSelect(CommandLine& cl, const std::string& p) {
+    if (p.size() >= 5 && p[4] >= '0' && p[4] <= '6') {
+        cl.extFlashOps.push_back({ExtFlashOp::Kind::ChipSelect, p[4] - '0', {}});
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> ApplyDevice(CommandLine& cl, const std::string& p) {
+    const std::string text = p.substr(2, 2);
+    const auto n = Decimal(text);
+    if (!n) return NotInteger(text);
+    cl.deviceCode = static_cast<int>(*n);
+    return std::nullopt;
+}
+
+const std::vector<Option>& Options() {
+    using T = SignalRequest::Target;
+    using K = ExtFlashOp::Kind;
+    static const std::vector<Option> options = {
+        {"-DEBUG", Case::Any, 6, Flag(&CommandLine::showTimings)},
+        {"-SPEED", Case::Any, 6, Flag(&CommandLine::speed)},
+        {"-PSV", Case::Any, 4, Flag(&CommandLine::psv)},
+        {"-ATP", Case::Any, 0, ApplyAttempts},
+        {"-ICE", Case::Any, 4, Flag(&CommandLine::ignoreBlankResult)},
+        {"-S5", Case::Any, 3, Flag(&CommandLine::s5CheckOff)},
+        {"-C", Case::Any, 0, ApplyCallAddress},
+        {"-Q", Case::Any, 2, Flag(&CommandLine::quitAfterResult)},
+        {"-TRACE", Case::Any, 6, Flag(&CommandLine::trace)},
+        {"-F", Case::Any, 2, Flag(&CommandLine::noHandshake)},
+        {"-E", Case::Any, 0, ApplyResultFile},
+        {"-RT=", Case::Any, 0, ApplyResetTime},
+        {"-USB", Case::Any, 4, Flag(&CommandLine::usbRates)},
+        {"-ASE=", Case::Any, 0, Text(&CommandLine::autoSectorList, 6)},
+        {"-TB", Case::Any, 3, Flag(&CommandLine::blockTransfer)},
+        {"-TBDB", Case::Any, 5, Flag(&CommandLine::writeBlockedFile)},
+        {"-OFFSET=", Case::Any, 0, Text(&CommandLine::blockTransferOffset, 9)},
+        {"-UCLK=", Case::Any, 0, ApplyUclk},
+        {"-ONLINE=NONE", Case::Exact, 0, Signal(T::Online, kLineNone)},
+        {"-ONLINE=RTS", Case::Exact, 0, Signal(T::Online, kLineRts)},
+        {"-ONLINE=DTR", Case::Exact, 0, Signal(T::Online, kLineDtr)},
+        {"-RESET=NONE", Case::Exact, 0, Signal(T::Reset, kLineNone)},
+        {"-RESET=RTS", Case::Exact, 0, Signal(T::Reset, kLineRts)},
+        {"-RESET=DTR", Case::Exact, 0, Signal(T::Reset, kLineDtr)},
+        {"-B", Case::Exact, 0, ApplyPortRate},
+        {"-B9600", Case::Exact, 0, BaudIndex(0)},
+        {"-B19200", Case::Exact, 0, BaudIndex(1)},
+        {"-B38400", Case::Exact, 0, BaudIndex(2)},
+        {"-B57600", Case::Exact, 0, BaudIndex(3)},
+        {"-B115200", Case::Exact, 0, BaudIndex(4)},
+        {"-B500000", Case::Exact, 0, BaudIndex(5)},
+        {"-XEN", Case::Exact, 0,
+         [](CommandLine& cl, const std::string&) -> std::optional<std::string> {
+             cl.extFlashOps.push_back({K::Enable, 0, {}});
+             return std::nullopt;
+         }},
+        {"-XCS", Case::Exact, 0, ApplyChipSelect},
+        {"-XAWR", Case::Exact, 0, Register(K::Awr)},
+        {"-XASR", Case::Exact, 0, Register(K::Asr)},
+        {"-XACR", Case::Exact, 0, Register(K::Acr)},
+        {"-XCER", Case::Exact, 0,
+         [](CommandLine& cl, const std::string&) -> std::optional<std::string> {
+             cl.extFlashOps.push_back({K::ChipErase, 0, {}});
+             return std::nullopt;
+         }},
+    };
+    return options;
+}
+
+bool IsDeviceOption(const std::string& p) {
+    return p.size() >= 3 && p[0] == '-' && p[1] == 'D' &&
+           std::isdigit(static_cast<unsigned char>(p[2]));
+}
+
+}  // namespace
+
+CommandLine ParseCommandLine(const std::vector<std::string>& args) {
+    CommandLine cl;
+    for (const std::string& param : args) {
+        if (param.size() == 1 && param[0] >= '1' && param[0] <= '9') {
+            cl.comPort = param;
+            cl.portGiven = true;
+        }
+        for (const Option& option : Options()) {
+            if (!Matches(option, param)) continue;
+            if (auto error = option.apply(cl, param)) {
+                cl.fatalError = *error;
+                return cl;
+            }
+        }
+        if (IsDeviceOption(param)) {
+            if (auto error = ApplyDevice(cl, param)) {
+                cl.fatalError = *error;
+                return cl;
+            }
+        }
+    }
+    return cl;
+}
+
+void ApplySignalRequests(SignalLines& lines, const std::vector<SignalRequest>& requests) {
+    for (const SignalRequest& r : requests) {
+        if (r.target == SignalRequest::Target::Online) {
+            SetOnlineState(lines, r.line);
+        } else {
+            SetResetState(lines, r.line);
+        }
+    }
+}
+
+void ApplyExtFlashOps(ExtFlashSettings& ext, const std::vector<ExtFlashOp>& ops) {
+    using K = ExtFlashOp::Kind;
+    for (const ExtFlashOp& op : ops) {
+        if (op.kind == K::Enable) ext.enable = true;
+        if (op.kind == K::ChipSelect) ext.chipSelect[op.chipSelect] = true;
+        for (int n = 0; n < kChipSelectCount; ++n) {
+            if (!ext.chipSelect[n]) continue;
+            if (op.kind == K::Awr) ext.awr[n] = op.text;
+            if (op.kind == K::Asr) ext.asr[n] = op.text;
+            if (op.kind == K::Acr) ext.acr[n] = op.text;
+            if (op.kind == K::ChipErase) ext.chipErase[n] = true;
+        }
+    }
+}
+
+FileArgument ClassifyFileArgument(const std::vector<std::string>& args) {
+    FileArgument arg;
+    if (args.size() < 2) return arg;
+    const std::string& last = args.back();
+    const size_t separator = last.find_last_of("\\/");
+    if (separator == std::string::npos || last.rfind('-', 0) == 0) return arg;
+    // Only the name after the last separator decides, so a dotted directory
+    // ("/home/j.doe/hex") is still a directory.
+    const std::string name = last.substr(separator + 1);
+    arg.text = last;
+    if (name.find('.') == std::string::npos) {
+        arg.kind = FileArgument::Kind::UserPath;
+        arg.logLine = "user path specified : " + last;
+    } else if (name.find(".mhx") != std::string::npos) {
+        arg.kind = FileArgument::Kind::HexFile;
+        arg.logLine = "Hexfile specified : " + last;
+    } else {
+        arg.kind = FileArgument::Kind::IllegalExtension;
+        arg.logLine = "ERROR : Filename has illegal extension (must be \".mhx\"!) : " + last;
+        arg.resultCode = 1;
+    }
+    return arg;
+}
+
+}  // namespace chipwright
