@@ -1,0 +1,109 @@
+#include "harness.h"
+#include "torvexconfig/link/com_setup_dialog.h"
+#include "torvexconfig/link/start_dialog.h"
+
+#include "platform/gui/radio_group.h"
+
+#include <gtest/gtest.h>
+
+using namespace torvex;
+
+namespace {
+
+struct StartDialogTest : ::testing::Test {
+    TorvexWorld world;
+    std::unique_ptr<AppContext> ctx;
+    std::unique_ptr<TFormCOMSetup> comSetup;
+    std::unique_ptr<TForm_Start> start;
+
+    void create() {
+        ctx = std::make_unique<AppContext>(world.context());
+        comSetup = std::make_unique<TFormCOMSetup>(*ctx, TFormCOMSetup::kTorqueMeterPort);
+        start = std::make_unique<TForm_Start>(*ctx, *comSetup);
+    }
+    // Runs the dialog as the program does, with a script for its buttons.
+    int run(std::function<void(TForm_Start&)> script) {
+        world.dialogs.modalScripts["Form_Start"] = [script](QDialog& d) {
+            script(static_cast<TForm_Start&>(d));
+        };
+        return world.dialogs.execModal(*start);
+    }
+};
+
+}  // namespace
+
+TEST_F(StartDialogTest, ListsExistingPortsAndOkChoosesThePort) {
+    world.serial.addEmptyPort(1);
+    world.addStator(3, 4711);
+    create();
+    run([](TForm_Start& d) {
+        EXPECT_EQ(d.RadioGroup1->items(), (QStringList{"COM1", "COM3"}));
+        d.RadioGroup1->click(1);
+        d.BitBtn1Click();
+    });
+    EXPECT_EQ(start->InterfaceMode, kInterfaceSerial);
+    EXPECT_EQ(comSetup->PortNumber, 2);
+}
+
+TEST_F(StartDialogTest, SearchShowsSerialNumberSilenceAndBusyAndClosesEveryPort) {
+    world.addStator(1, 1).faults().silent = true;
+    world.addStator(3, 4711);
+    world.serial.addEmptyPort(4);
+    world.serial.setBusy(4, true);
+    world.serial.addEmptyPort(5);
+    create();
+    run([](TForm_Start& d) { d.Button2Click(); });
+    EXPECT_EQ(start->RadioGroup1->items(),
+              (QStringList{"COM1  N.C.", "COM3  Torquemeter Serial No.   4711", "COM4  busy",
+                           "COM5  N.C."}));
+    for (int com : {1, 3, 5}) {
+        auto port = world.serial.createPort();
+        EXPECT_TRUE(port->open(com, platform::LineSettings{}, 2048, 2048)) << "COM" << com;
+    }
+    EXPECT_EQ(comSetup->PortNumber, 4) << "left at the last port probed";
+}
+
+TEST_F(StartDialogTest, PortTakenAfterListingShowsBusy) {
+    world.addStator(2, 99);
+    create();
+    run([this](TForm_Start& d) {
+        auto holder = world.serial.createPort();
+        ASSERT_TRUE(holder->open(2, platform::LineSettings{}, 2048, 2048));
+        d.Button2Click();
+    });
+    EXPECT_EQ(start->RadioGroup1->itemText(0), "COM2  busy");
+}
+
+TEST_F(StartDialogTest, OkWithoutSelectionIsRefusedClosingCountsAsOffline) {
+    world.addStator(1, 10);
+    create();
+    run([this](TForm_Start& d) {
+        d.BitBtn1Click();
+        EXPECT_TRUE(d.isVisible());
+        ASSERT_EQ(world.dialogs.count("message"), 1);
+        EXPECT_EQ(world.dialogs.shownOf("message")[0].text, " Please select a torquemeter");
+    });  // left open: the harness closes it as the title-bar button does
+    EXPECT_EQ(start->InterfaceMode, kInterfaceOffline);
+
+    run([](TForm_Start& d) { d.Button1Click(); });
+    EXPECT_EQ(start->InterfaceMode, kInterfaceOffline);
+}
+
+TEST_F(StartDialogTest, CanAdapterIsOfferedOnlyWhenItInitialisesAndIsClosedAgain) {
+    create();
+    run([](TForm_Start&) {});
+    EXPECT_EQ(start->RadioGroup2->items(), QStringList{TForm_Start::kCanEntry});
+    EXPECT_FALSE(start->RadioGroup2->isEnabled());
+    EXPECT_FALSE(world.can.isOpen());
+
+    world.can.setPresent(false);
+    run([](TForm_Start&) {});
+    EXPECT_TRUE(start->RadioGroup2->items().isEmpty());
+}
+
+TEST_F(StartDialogTest, HelpOpensTheOverview) {
+    create();
+    run([](TForm_Start& d) { d.Button3Click(); });
+    ASSERT_EQ(world.dialogs.count("help"), 1);
+    EXPECT_EQ(world.dialogs.shownOf("help")[0].text, "Overview");
+}

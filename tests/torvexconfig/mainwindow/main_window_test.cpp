@@ -1,0 +1,186 @@
+#include "harness.h"
+#include "torvexconfig/mainwindow/application.h"
+#include "torvexconfig/mainwindow/main_window.h"
+#include "torvexconfig/mainwindow/menu_table.h"
+#include "torvexconfig/mainwindow/small_windows.h"
+#include "torvexconfig/link/com_setup_dialog.h"
+#include "torvexconfig/link/parameter_protocol.h"
+#include "torvexconfig/link/start_dialog.h"
+#include "platform/gui/radio_group.h"
+
+#include <QAction>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QProgressBar>
+#include <gtest/gtest.h>
+
+using namespace torvex;
+
+namespace {
+
+struct MainWindowTest : ::testing::Test {
+    TorvexWorld world;
+    std::unique_ptr<TorvexApplication> app;
+
+    void create(std::vector<std::string> args = {}) {
+        app = std::make_unique<TorvexApplication>(world.context(std::move(args)));
+    }
+    TForm1& form() { return app->Form1(); }
+    // Connects to the port the start dialog offers first.
+    void connectSerial() {
+        world.dialogs.modalScripts["Form_Start"] = [](QDialog& d) {
+            auto& start = static_cast<TForm_Start&>(d);
+            start.RadioGroup1->click(0);
+            start.BitBtn1Click();
+        };
+        app->start();
+    }
+};
+
+}  // namespace
+
+TEST_F(MainWindowTest, MenuTreeHasEveryItemWithItsCaption) {
+    create();
+    for (const MenuRow& row : mainMenuRows()) {
+        QAction* a = form().action(row.objectName);
+        ASSERT_NE(a, nullptr) << row.objectName;
+        EXPECT_EQ(a->text(), row.caption ? row.caption : row.menu);
+    }
+    EXPECT_EQ(form().windowTitle(), "Q7a/Q7b Config");
+    EXPECT_EQ(form().action("Print1")->shortcut(), QKeySequence("Ctrl+P"));
+    // Items whose work is not part of the program yet stay disabled.
+    EXPECT_FALSE(form().action("SendAll1")->isEnabled());
+    EXPECT_TRUE(form().action("Open1")->isEnabled());
+    EXPECT_LE(form().maximumWidth(), TForm1::kMaxWidth);
+}
+
+TEST_F(MainWindowTest, ComTestMenuOnlyWithCommandLineParameters) {
+    create();
+    EXPECT_FALSE(form().menu(kComTestMenu)->menuAction()->isVisible());
+    app.reset();
+    create({"service"});
+    EXPECT_TRUE(form().menu(kComTestMenu)->menuAction()->isVisible());
+}
+
+TEST_F(MainWindowTest, CanTableTextsAreSetAtCreation) {
+    create();
+    const auto text = [&](int n) {
+        return form().findChild<QLineEdit*>(QString("Edit%1").arg(n))->text();
+    };
+    EXPECT_EQ(text(12), "Torque 1 Filter A");
+    EXPECT_EQ(text(23), "Speed B");
+    EXPECT_EQ(text(20), "0x0000");
+    EXPECT_EQ(text(33), "Status");
+}
+
+TEST_F(MainWindowTest, GetSeriellStopsTimersAndRestartsOnlyTheStatusPoll) {
+    world.addStator(1, 4711);
+    create();
+    connectSerial();
+    form().Timer1->start();
+    form().TimerMessen->start();
+    double value = -1;
+    int code = 0;
+    form().get_seriell(readRequest(110), value, code);
+    EXPECT_EQ(code, 110);
+    EXPECT_EQ(value, 4711);
+    EXPECT_FALSE(form().Timer1->enabled());
+    EXPECT_FALSE(form().TimerMessen->enabled());
+    EXPECT_TRUE(form().Timer_status->enabled());
+    EXPECT_EQ(form().RequestCounter, 1);
+    EXPECT_EQ(form().Edit34->text().toStdString(), readRequest(110));
+}
+
+TEST_F(MainWindowTest, NoAnswerOrNoTransportLeavesTheCallersValues) {
+    world.addStator(1, 4711).faults().silent = true;
+    create();
+    connectSerial();
+    double value = 1.5;
+    int code = 7;
+    form().get_seriell(readRequest(110), value, code);
+    EXPECT_EQ(code, 7);
+    EXPECT_EQ(value, 1.5);
+
+    form().Close1Click();
+    const int64_t before = world.runtime.nowMs();
+    form().get_seriell(readRequest(110), value, code);
+    EXPECT_EQ(world.runtime.nowMs(), before) << "an inactive transport returns at once";
+    EXPECT_EQ(form().RequestCounter, 1);
+}
+
+TEST_F(MainWindowTest, PortMenuMessages) {
+    world.addStator(1, 4711);
+    create();
+    connectSerial();
+    ASSERT_TRUE(form().ComOpen);
+    EXPECT_FALSE(form().action("Open1")->isEnabled());
+    form().Open1Click();
+    EXPECT_EQ(form().statusText(), "Schnittstelle ist bereits geöffnet!");
+    EXPECT_EQ(world.dialogs.count("beep"), 1);
+    form().Close1Click();
+    EXPECT_EQ(form().statusText(), "Schnittstelle wurde geschlossen.");
+    EXPECT_FALSE(form().Timer1->enabled());
+    form().Close1Click();
+    EXPECT_EQ(form().statusText(), "COM Port is closed");
+
+    // Another program holds the port.
+    auto holder = world.serial.createPort();
+    ASSERT_TRUE(holder->open(1, platform::LineSettings{}, 2048, 2048));
+    form().Open1Click();
+    EXPECT_EQ(form().statusText(), "Cannot open COM Port!");
+    EXPECT_FALSE(form().ComOpen);
+    EXPECT_TRUE(form().action("Open1")->isEnabled());
+    EXPECT_FALSE(form().action("Close1")->isEnabled());
+}
+
+TEST_F(MainWindowTest, OptionsOnAClosedPortShowsTheDialogThenOpens) {
+    world.addStator(1, 4711);
+    create();
+    form().Options1Click();
+    const auto shown = world.dialogs.shown();
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[0].kind, "beep");
+    EXPECT_EQ(shown[1].kind, "modal");
+    EXPECT_EQ(shown[1].caption, "FormCOMSetup");
+    EXPECT_TRUE(form().ComOpen) << "reopened with COM1, the default without conf.txt";
+    EXPECT_EQ(form().statusText(), "COM Port is open");
+}
+
+TEST_F(MainWindowTest, WatchTickAdvancesProgressAndClearsStatus) {
+    create();
+    form().setStatusText("old");
+    app->FortschrittAnzeige().showOperation(" Setup Inductive Power Supply");
+    form().ProgressTicks = 0;
+    world.runtime.advance(1000);
+    EXPECT_EQ(form().WatchTick, 10);
+    EXPECT_EQ(app->FortschrittAnzeige().ProgressBar1->value(), 10);
+    EXPECT_TRUE(form().statusText().isEmpty());
+}
+
+TEST_F(MainWindowTest, HelpAboutAndPrintGoThroughTheDialogs) {
+    create();
+    form().Help1Click();
+    form().About1Click();
+    form().Print1Click();
+    ASSERT_EQ(world.dialogs.count("help"), 1);
+    EXPECT_EQ(world.dialogs.shownOf("help")[0].text, "contents");
+    ASSERT_EQ(world.dialogs.count("modal"), 1);
+    EXPECT_EQ(world.dialogs.shownOf("modal")[0].text, "Information");
+    EXPECT_EQ(world.dialogs.count("print"), 1);
+    app->Form_info().LinkClick();
+    EXPECT_EQ(world.dialogs.count("shell"), 1);
+}
+
+TEST_F(MainWindowTest, ClosingReleasesPortAndAdapter) {
+    world.addStator(1, 4711);
+    create();
+    connectSerial();
+    world.can.init(platform::CanAdapter::kBitTiming500k, 0);
+    form().close();
+    EXPECT_FALSE(form().ComOpen);
+    EXPECT_FALSE(world.can.isOpen());
+    EXPECT_FALSE(form().Timer1->enabled());
+    auto port = world.serial.createPort();
+    EXPECT_TRUE(port->open(1, platform::LineSettings{}, 2048, 2048));
+}

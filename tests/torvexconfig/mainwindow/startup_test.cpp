@@ -1,0 +1,78 @@
+#include "harness.h"
+#include "recording_device.h"
+#include "torvexconfig/mainwindow/application.h"
+#include "torvexconfig/mainwindow/main_window.h"
+#include "torvexconfig/mainwindow/small_windows.h"
+#include "torvexconfig/link/start_dialog.h"
+
+#include "platform/gui/radio_group.h"
+
+#include <QLineEdit>
+#include <gtest/gtest.h>
+
+using namespace torvex;
+
+namespace {
+
+struct StartupTest : ::testing::Test {
+    TorvexWorld world;
+    RecordingDevice device;
+    std::unique_ptr<TorvexApplication> app;
+
+    void SetUp() override {
+        world.serial.attach(1, device);
+        app = std::make_unique<TorvexApplication>(world.context());
+    }
+    void chooseInStartDialog(std::function<void(TForm_Start&)> choice) {
+        world.dialogs.modalScripts["Form_Start"] = [choice](QDialog& d) {
+            choice(static_cast<TForm_Start&>(d));
+        };
+    }
+};
+
+}  // namespace
+
+TEST_F(StartupTest, SerialStartOpensThePortSendsStarAndWaits) {
+    chooseInStartDialog([](TForm_Start& d) {
+        d.RadioGroup1->click(0);
+        d.BitBtn1Click();
+    });
+    const int64_t start = world.runtime.nowMs();
+    app->start();
+    EXPECT_TRUE(app->Form1().ComOpen);
+    EXPECT_EQ(app->Form1().Art->text(), "Serial");
+    EXPECT_TRUE(app->Form_load().isVisible());
+    EXPECT_EQ(app->Form1().PollStep, 1);
+    EXPECT_EQ(device.received(), "*");
+    EXPECT_EQ(world.runtime.nowMs() - start, 250);
+    EXPECT_TRUE(app->Form1().Timer1->enabled());
+}
+
+TEST_F(StartupTest, OfflineSendsNothingAndStartsNoPolling) {
+    chooseInStartDialog([](TForm_Start& d) { d.Button1Click(); });
+    app->start();
+    world.runtime.advance(2000);
+    EXPECT_FALSE(app->Form1().ComOpen);
+    EXPECT_TRUE(device.received().empty());
+    EXPECT_FALSE(app->Form1().Timer_status->enabled());
+    EXPECT_FALSE(app->Form1().TimerMessen->enabled());
+}
+
+TEST_F(StartupTest, ClosingTheStartDialogCountsAsOffline) {
+    app->start();  // no script: the dialog is closed by its title-bar button
+    EXPECT_EQ(app->Form_Start().InterfaceMode, kInterfaceOffline);
+    EXPECT_TRUE(device.received().empty());
+    EXPECT_FALSE(app->Form1().ComOpen);
+}
+
+TEST_F(StartupTest, UnopenablePortShowsTheMessageAndSendsNothing) {
+    world.serial.setBusy(1, true);
+    chooseInStartDialog([](TForm_Start& d) {
+        d.RadioGroup1->click(0);
+        d.BitBtn1Click();
+    });
+    app->start();
+    EXPECT_FALSE(app->Form1().ComOpen);
+    EXPECT_EQ(app->Form1().statusText(), "Cannot open COM Port!");
+    EXPECT_TRUE(device.received().empty());
+}
