@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ctime>
+
 namespace chipwright {
 namespace {
 
@@ -14,6 +16,20 @@ TEST(FormatElapsed, SecondsAndThreeDigitMilliseconds) {
         {60000, "60.000s"}, {3600001, "3600.001s"}, {-1234, "-1.234s"},
     };
     for (const auto& c : cases) EXPECT_EQ(FormatElapsed(c.ms), c.text) << c.ms;
+}
+
+TEST(TimeOfDayMs, MillisecondsSinceLocalMidnight) {
+    std::tm local{};
+    local.tm_year = 2024 - 1900;
+    local.tm_mon = 2;
+    local.tm_mday = 14;
+    local.tm_hour = 10;
+    local.tm_min = 20;
+    local.tm_sec = 30;
+    local.tm_isdst = -1;
+    const auto when = std::chrono::system_clock::from_time_t(std::mktime(&local)) +
+                      std::chrono::milliseconds(456);
+    EXPECT_EQ(TimeOfDayMs(when), (10 * 3600 + 20 * 60 + 30) * 1000LL + 456);
 }
 
 TEST(ElapsedSinceMs, RunAcrossMidnightStaysPositive) {
