@@ -1,0 +1,75 @@
+#!/usr/bin/env bash
+# Runs torvexconfig in a window against the stator simulator on a pseudo-terminal.
+#   scripts/demo.sh --check-display   only check that a window can be shown
+#   scripts/demo.sh BUILD_DIR [ARGS]  run the built programs; ARGS go to torvexconfig
+set -euo pipefail
+
+SERIAL_NO=4711
+COM=1
+LINK_TIMEOUT_S=10  # stator-sim start until its terminal link exists
+
+fail() {
+    echo "demo: $*" >&2
+    exit 1
+}
+
+check_display() {
+    # A platform chosen by hand (e.g. QT_QPA_PLATFORM=vnc) is the user's business.
+    [[ -n "${QT_QPA_PLATFORM:-}" ]] && return 0
+    if [[ -z "${DISPLAY:-}" ]]; then
+        cat >&2 <<'MSG'
+demo: no display (DISPLAY is not set), so torvexconfig cannot open its window.
+      On a machine without a screen, run the demo on a virtual X server:
+          xvfb-run -a make demo
+MSG
+        exit 2
+    fi
+    if command -v xdpyinfo >/dev/null && ! xdpyinfo >/dev/null 2>&1; then
+        fail "cannot reach the X display '$DISPLAY'; check DISPLAY and xauth, or run: xvfb-run -a make demo"
+    fi
+}
+
+if [[ "${1:-}" == --check-display ]]; then
+    check_display
+    exit 0
+fi
+
+build_dir=${1:?usage: scripts/demo.sh --check-display | BUILD_DIR [torvexconfig arguments]}
+shift
+check_display
+sim="$build_dir/bin/stator-sim"
+program="$build_dir/bin/torvexconfig"
+[[ -x "$sim" && -x "$program" ]] || fail "build the programs first (make demo does)"
+
+# A private directory, so no other user can plant a link where ours goes.
+work=$(mktemp -d "${TMPDIR:-/tmp}/torvex-demo.XXXXXX")
+link="$work/stator"
+sim_pid=
+
+cleanup() {
+    if [[ -n "$sim_pid" ]] && kill -0 "$sim_pid" 2>/dev/null; then
+        kill -TERM "$sim_pid" 2>/dev/null || true
+        wait "$sim_pid" 2>/dev/null || true
+    fi
+    rm -rf "$work"
+}
+trap cleanup EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM
+
+"$sim" --port "$link" --serial "$SERIAL_NO" --log "$work/requests.log" >/dev/null &
+sim_pid=$!
+
+for ((i = 0; i < LINK_TIMEOUT_S * 10; i++)); do
+    [[ -e "$link" ]] && break
+    kill -0 "$sim_pid" 2>/dev/null || fail "stator-sim ended before its terminal was ready"
+    sleep 0.1
+done
+[[ -e "$link" ]] || fail "stator-sim made no terminal at $link within ${LINK_TIMEOUT_S} s"
+
+echo "demo: stator simulator (serial $SERIAL_NO) on $(readlink "$link") as COM$COM"
+echo "demo: requests it receives are logged in $work/requests.log"
+status=0
+COMPORTS="$COM=$link" "$program" "$@" || status=$?
+echo "demo: torvexconfig ended (exit code $status); stopping the simulator"
+exit "$status"
