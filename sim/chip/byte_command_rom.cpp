@@ -20,6 +20,12 @@ constexpr uint8_t kCall = 0x04;
 constexpr uint8_t kChecksum = 0x05;
 constexpr uint8_t kCommandAckBit = 0x80;
 
+// The UART's divider register, high byte first: the rate is the chip clock / 16
+// / (divider + 1). The programmer's speed-up writes 000C here for 38400 baud.
+constexpr uint32_t kBaudDivider = 0x000088;
+// Baud at divider 0 per unit of the programmer's UClk (4 = an 8 MHz chip clock).
+constexpr int kBaudPerUclk = 125000;
+
 // Address bytes, then for read and write the two count bytes.
 size_t headerSize(uint8_t command) {
     return command == kCall ? 4 : 6;
@@ -143,6 +149,7 @@ void ByteCommandBootRom::finishHeader() {
     }
     received_ = 0;
     notStored_ = 0;
+    dividerSeen_ = 0;
     sum_ = 0;
     if (count_ == 0)
         finishWrite();
@@ -157,12 +164,18 @@ void ByteCommandBootRom::answerRead() {
     chip_.send(data);
     sendChecksum(sum);
     lastChecksum_ = sum;
-    chip_.log("read " + hexText(address_, 8) + ", " + std::to_string(count_) + " bytes, checksum " +
+    chip_.log("read " + hexText(address_, 8) + ", " + countText(count_, "byte") + ", checksum " +
               hexText(sum, 4));
 }
 
 void ByteCommandBootRom::onData(uint8_t byte) {
-    if (!chip_.memory().store(address_ + received_, byte)) ++notStored_;
+    const uint32_t at = address_ + received_;
+    if (at - kBaudDivider < 2) {
+        divider_[at - kBaudDivider] = byte;
+        dividerSeen_ |= 1 << (at - kBaudDivider);
+    } else if (!chip_.memory().store(at, byte)) {
+        ++notStored_;
+    }
     sum_ = static_cast<uint16_t>(sum_ + byte);
     if (++received_ == count_) finishWrite();
 }
@@ -171,10 +184,17 @@ void ByteCommandBootRom::finishWrite() {
     state_ = State::Idle;
     sendChecksum(sum_);
     lastChecksum_ = sum_;
-    std::string line = "write " + hexText(address_, 8) + ", " + std::to_string(count_) +
-                       " bytes, checksum " + hexText(sum_, 4);
-    if (notStored_ > 0) line += ", " + std::to_string(notStored_) + " bytes outside RAM not stored";
+    std::string line = "write " + hexText(address_, 8) + ", " + countText(count_, "byte") +
+                       ", checksum " + hexText(sum_, 4);
+    if (notStored_ > 0) line += ", " + countText(notStored_, "byte") + " outside RAM not stored";
     chip_.log(line);
+    if (dividerSeen_ == 3) {
+        // The checksum went out at the old rate; everything after it uses the new one.
+        const int divider = divider_[0] << 8 | divider_[1];
+        chip_.setBootBaud(chip_.options().uclk * kBaudPerUclk / (divider + 1));
+        chip_.log("UART divider " + hexText(divider, 4) + ": boot ROM now at " +
+                  std::to_string(chip_.bootBaud()) + " baud");
+    }
 }
 
 void ByteCommandBootRom::sendChecksum(uint16_t sum) {

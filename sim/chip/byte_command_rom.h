@@ -43,6 +43,8 @@ class ByteCommandBootRom : public BootRom {
     uint32_t notStored_ = 0;
     uint16_t sum_ = 0;
     uint16_t lastChecksum_ = 0;
+    uint8_t divider_[2] = {0, 0};
+    int dividerSeen_ = 0;  // bit 0: high byte written, bit 1: low byte
 };
 
 }  // namespace sim

@@ -81,13 +81,13 @@ void ChipSimulator::reset() {
     program_.reset();
     called_ = false;
     ignoringAfterCall_ = false;
-    lockedBaud_.reset();
+    romBaud_.reset();
     lastByteUs_.reset();
     rom_->reset();
 }
 
 int ChipSimulator::bootBaud() const {
-    return lockedBaud_.value_or(bootRomBaud(*device_, options_.uclk));
+    return romBaud_.value_or(bootRomBaud(*device_, options_.uclk));
 }
 
 bool ChipSimulator::hostLineMatches(int baud, std::string* why) const {
@@ -148,9 +148,9 @@ void ChipSimulator::receive(uint8_t byte) {
 }
 
 bool ChipSimulator::romUnderstands(uint8_t byte) {
-    if (options_.autobaud && !lockedBaud_ && line_) {
-        lockedBaud_ = line_->hostSettings().baud;
-        log("autobaud: locked at " + std::to_string(*lockedBaud_) + " baud");
+    if (options_.autobaud && !romBaud_ && line_) {
+        romBaud_ = line_->hostSettings().baud;
+        log("autobaud: locked at " + std::to_string(*romBaud_) + " baud");
     }
     std::string why;
     if (hostLineMatches(bootBaud(), &why)) return true;

@@ -59,6 +59,8 @@ class ChipSimulator : public platform::SerialDevice {
 
     // Rate the boot ROM listens at (after autobaud: the rate it locked on).
     int bootBaud() const;
+    // The boot ROM reprogrammed its UART; holds until the next reset.
+    void setBootBaud(int baud) { romBaud_ = baud; }
     // Whether a receiver at baud (8 data bits, no parity) understands the
     // host's line as it is set now; *why says what is wrong.
     bool hostLineMatches(int baud, std::string* why) const;
@@ -102,7 +104,7 @@ class ChipSimulator : public platform::SerialDevice {
     bool called_ = false;
     bool ignoringAfterCall_ = false;
     std::vector<uint32_t> calls_;
-    std::optional<int> lockedBaud_;
+    std::optional<int> romBaud_;
     std::optional<int64_t> lastByteUs_;
     std::optional<std::pair<bool, bool>> lines_;
     uint32_t noiseState_;

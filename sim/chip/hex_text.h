@@ -13,4 +13,9 @@ inline std::string hexText(uint32_t value, int digits) {
     return buf;
 }
 
+// "1 byte", "2 bytes".
+inline std::string countText(uint32_t n, const char* unit) {
+    return std::to_string(n) + " " + unit + (n == 1 ? "" : "s");
+}
+
 }  // namespace sim

@@ -134,9 +134,8 @@ void PacketBootRom::finishData() {
     for (uint32_t i = 0; i < count_; ++i)
         if (!chip_.memory().store(address_ + i, data_[i])) ++notStored;
     lastWrite_ = address_;
-    std::string line =
-        "packet write " + hexText(address_, 8) + ", " + std::to_string(count_) + " bytes";
-    if (notStored > 0) line += ", " + std::to_string(notStored) + " bytes outside RAM not stored";
+    std::string line = "packet write " + hexText(address_, 8) + ", " + countText(count_, "byte");
+    if (notStored > 0) line += ", " + countText(notStored, "byte") + " outside RAM not stored";
     chip_.log(line);
 }
 

@@ -6,5 +6,9 @@ if(TARGET sim_chip)
         ${CMAKE_CURRENT_LIST_DIR}/chip/byte_command_rom_test.cpp
         ${CMAKE_CURRENT_LIST_DIR}/chip/packet_rom_test.cpp
         ${CMAKE_CURRENT_LIST_DIR}/chip/chip_simulator_test.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/chip/chip_sim_program_test.cpp
         LIBS sim_chip)
+    # The program itself over a pseudo-terminal.
+    add_dependencies(sim_chip_tests chip-sim)
+    target_compile_definitions(sim_chip_tests PRIVATE CHIP_SIM="$<TARGET_FILE:chip-sim>")
 endif()

@@ -161,3 +161,17 @@ TEST(ByteCommandRom, NoPromptFaultLeavesStartCharactersUnanswered) {
     // A host that skips the handshake still reaches the commands.
     EXPECT_EQ(link.exchange({0x01, 0x05}), (Bytes{0xF1, 0x85, 0x00, 0x00}));
 }
+
+TEST(ByteCommandRom, WritingTheUartDividerMovesTheRomToTheNewRate) {
+    ChipLink link(device(8));
+    // The programmer's speed-up: 00 0C to 000088, then the port goes to 38400.
+    EXPECT_EQ(link.exchange(writeRequest(0x000088, {0x00, 0x0C})), (Bytes{0xF1, 0x83, 0x0C, 0x00}));
+    EXPECT_EQ(link.exchange(bytesOf("V")), Bytes{});
+    link.setBaud(38400);
+    EXPECT_EQ(link.exchange(bytesOf("V")), bytesOf("FFF"));
+    EXPECT_TRUE(link.logHas("UART divider 000C: boot ROM now at 38461 baud"));
+    // A reset returns the ROM to its own rate.
+    link.port->close();
+    link.open(9600);
+    EXPECT_EQ(link.exchange(bytesOf("V")), bytesOf("FFF"));
+}

@@ -59,7 +59,12 @@ INSTANTIATE_TEST_SUITE_P(
                       BaudCase{8, 2400, 4, false, false}, BaudCase{8, 12000, 5, false, true},
                       BaudCase{8, 9600, 5, false, false}, BaudCase{12, 2400, 4, false, true},
                       BaudCase{17, 9600, 4, false, false}, BaudCase{18, 9600, 4, false, true},
-                      BaudCase{18, 38400, 4, false, false}, BaudCase{8, 19200, 4, true, true}));
+                      BaudCase{18, 38400, 4, false, false}, BaudCase{8, 19200, 4, true, true}),
+    [](const ::testing::TestParamInfo<BaudCase>& info) {
+        const BaudCase& c = info.param;
+        return "device" + std::to_string(c.device) + "_host" + std::to_string(c.hostBaud) +
+               "_uclk" + std::to_string(c.uclk) + (c.autobaud ? "_autobaud" : "");
+    });
 
 TEST(ChipLine, AutobaudLocksOnTheFirstByteAfterAReset) {
     sim::ChipOptions o = device(8);
