@@ -8,6 +8,7 @@
 #include "torvexconfig/link/start_dialog.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QGridLayout>
@@ -50,6 +51,7 @@ TForm1::TForm1(AppContext& context, QWidget* parent) : QMainWindow(parent), cont
     auto* f1 = new QShortcut(QKeySequence(Qt::Key_F1), this);
     connect(f1, &QShortcut::activated, this,
             [this] { context_.dialogs.showHelp(context_.helpPath, kHelpTopic); });
+    QApplication::instance()->installEventFilter(this);
     FormCreate();
 }
 
@@ -276,10 +278,18 @@ void TForm1::closeEvent(QCloseEvent* event) {
     QMainWindow::closeEvent(event);
 }
 
-void TForm1::keyReleaseEvent(QKeyEvent* event) {
+bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyRelease) {
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (widget && widget->window() == this)
+            FormKeyUp(static_cast<QKeyEvent*>(event)->key());
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void TForm1::FormKeyUp(int key) {
     // Enter leaves the edit being typed into, so its exit handler runs.
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) setFocus();
-    QMainWindow::keyReleaseEvent(event);
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) setFocus();
 }
 
 void TForm1::Quit1Click() { close(); }

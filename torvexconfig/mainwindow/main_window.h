@@ -91,6 +91,8 @@ public:
     void Print1Click();
     void Help1Click();
     void WatchtimerTimer();
+    // Sees keys before the window's controls.
+    void FormKeyUp(int key);
 
     // --- port menus ---
     void Open1Click();
@@ -123,7 +125,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
-    void keyReleaseEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void buildMenus();

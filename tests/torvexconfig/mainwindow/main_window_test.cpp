@@ -9,6 +9,8 @@
 #include "platform/gui/radio_group.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -183,4 +185,17 @@ TEST_F(MainWindowTest, ClosingReleasesPortAndAdapter) {
     EXPECT_FALSE(form().Timer1->enabled());
     auto port = world.serial.createPort();
     EXPECT_TRUE(port->open(1, platform::LineSettings{}, 2048, 2048));
+}
+
+TEST_F(MainWindowTest, ReleasingEnterInAnEditTakesTheFocusAway) {
+    create();
+    form().show();
+    QApplication::setActiveWindow(&form());
+    auto* edit = new QLineEdit(form().centralWidget());
+    edit->show();
+    edit->setFocus();
+    ASSERT_TRUE(edit->hasFocus());
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(edit, &release);
+    EXPECT_FALSE(edit->hasFocus());
 }
