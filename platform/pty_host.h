@@ -11,7 +11,10 @@ namespace platform {
 // Serves a simulated device on a new pseudo-terminal in real time, on the Qt
 // event loop: bytes a program writes to the terminal reach device.receive(),
 // bytes the device sends can be read there. A symbolic link gives the
-// terminal a stable name (e.g. for COMPORTS).
+// terminal a stable name (e.g. for COMPORTS). The device learns when a
+// program opens and closes the terminal; bytes sent while none has it open
+// are lost, as on an unplugged cable. A pseudo-terminal carries no parity or
+// data-bit setting (Linux forces 8 bits, no parity), only the rate.
 class PtyHost : public DeviceLine {
 public:
     PtyHost(Runtime& runtime, SerialDevice& device);
@@ -31,6 +34,12 @@ public:
     bool hostOpen() const override;
 
 private:
+    void watchForOpen();
+    void drainInput();
+    void hostGone();
+    void discardUnreadReplies();
+    void flushOutput();
+
     struct Impl;
     Runtime& runtime_;
     SerialDevice& device_;

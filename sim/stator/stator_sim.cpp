@@ -1,0 +1,153 @@
+#include "stator_sim.h"
+
+#include "commands.h"
+#include "status_word.h"
+
+#include "platform/text_format.h"
+
+#include <algorithm>
+#include <string>
+
+namespace sim::stator {
+
+StatorSim::StatorSim(platform::Runtime& runtime, const Options& options)
+    : runtime_(runtime), faults_(options.faults), noiseSeed_(options.noiseSeed) {
+    params_.set(98, options.firmware);
+    if (validHardwareCode(options.hardware))
+        params_.set(99, platform::parseDouble(options.hardware).value_or(0));
+    params_.set(110, static_cast<double>(options.serialNo));
+    state_.rotorPresent = options.rotorPresent;
+
+    // The rotor carries the same test report the stator was set up with.
+    RotorData& r = state_.rotor;
+    r.sensitivity1P = params_.value(101);
+    r.sensitivity1N = params_.value(102);
+    r.ratedTorque1 = params_.value(103);
+    r.sensitivity2P = params_.value(104);
+    r.sensitivity2N = params_.value(105);
+    r.ratedTorque2 = params_.value(106);
+    r.serialNo = params_.value(110);
+    refreshRotorTemperatures();
+
+    framer_.onRequest = [this](const Request& req) {
+        log_.record(nowMs(), RequestLog::Kind::Request, req.raw);
+        respond(req);
+    };
+    framer_.onStray = [this](uint8_t b) {
+        log_.record(nowMs(), RequestLog::Kind::Stray, std::string(1, static_cast<char>(b)));
+    };
+    framer_.onDropped = [this](const std::string& raw) {
+        log_.record(nowMs(), RequestLog::Kind::Dropped, raw);
+    };
+}
+
+StatorSim::~StatorSim() = default;
+
+void StatorSim::receive(uint8_t byte) {
+    framer_.feed(byte);
+}
+
+void StatorSim::hostOpened() {
+    framer_.reset();
+}
+
+void StatorSim::hostClosed() {
+    framer_.reset();
+}
+
+void StatorSim::update() {
+    const int64_t now = nowMs();
+    if (state_.pendingRange && now >= state_.rangeSwitchAtMs) {
+        state_.activeRange = *state_.pendingRange;
+        state_.pendingRange.reset();
+    }
+    if (state_.supplySetupRunning && now >= state_.supplySetupDoneAtMs) {
+        state_.supplySetupRunning = false;
+        state_.statusMessage = status::kMsgSupplyFound;
+    }
+    latchAlarms(now);
+}
+
+void StatorSim::latchAlarms(int64_t now) {
+    const Measurements m = measurements();
+    uint32_t& latched = state_.latchedAlarms;
+    const double t1 = m.torque(0, now);
+    if (t1 > params_.value(190)) latched |= status::kAlarmMaxTorque;
+    if (t1 < params_.value(191)) latched |= status::kAlarmMinTorque;
+    const char channels = params_.hardwareDigit(4);
+    if (channels == '1' || channels == '2') {
+        const double t2 = m.torque(1, now);
+        if (t2 > params_.value(192)) latched |= status::kAlarmMaxTorque;
+        if (t2 < params_.value(193)) latched |= status::kAlarmMinTorque;
+    }
+    const double n = m.speedInUse(now);
+    if (n > params_.value(194)) latched |= status::kAlarmMaxSpeed;
+    if (params_.value(195) > 0 && n < params_.value(195)) latched |= status::kAlarmMinSpeed;
+    if (!state_.rotorPresent) latched |= status::kIrSignalLow;
+}
+
+void StatorSim::refreshRotorTemperatures() {
+    const int64_t now = nowMs();
+    const Measurements m = measurements();
+    RotorData& r = state_.rotor;
+    r.tempElectronics = m.rotorTemperature(0, now);
+    r.tempMiddle = m.rotorTemperature(1, now) - 0.8;
+    r.tempOutput = m.rotorTemperature(1, now) - 1.5;
+    r.tempDrive = m.rotorTemperature(1, now) - 0.3;
+    r.tempMax = std::max({r.tempMax, r.tempElectronics, r.tempMiddle, r.tempOutput, r.tempDrive});
+}
+
+uint32_t StatorSim::statusWord() {
+    update();
+    const int64_t now = nowMs();
+    StatusInputs in;
+    in.testSignal = state_.testSignal;
+    in.settingZero = now < state_.zeroingUntilMs;
+    in.overflow = measurements().overflow(now);
+    in.error = state_.errorCode;
+    // Only the dual-range variant reports a range.
+    in.activeRange = params_.hardwareDigit(6) == '1' ? state_.activeRange : 0;
+    in.selftest = state_.supplySetupRunning;
+    in.message = state_.statusMessage;
+    in.latched = state_.latchedAlarms;
+    return composeStatus(in);
+}
+
+std::optional<StatorSim::Answer> StatorSim::handle(const Request& request) {
+    update();
+    // A read carries nothing between the code and ESC.
+    if (request.isRead() && !request.valueText.empty()) return std::nullopt;
+    const std::optional<double> written =
+        request.isRead() ? std::nullopt : platform::parseDouble(request.valueText);
+
+    const auto& commands = commandTable();
+    if (const auto it = commands.find(request.code); it != commands.end()) {
+        const Command& cmd = it->second;
+        if (request.isRead()) return Answer{cmd.read(*this), cmd.decimals};
+        if (written && cmd.write) return Answer{cmd.write(*this, *written), cmd.decimals};
+        if (cmd.action) return std::nullopt;
+        return Answer{cmd.read(*this), cmd.decimals};
+    }
+    if (const ParameterRow* row = findParameter(request.code)) {
+        // A refused write (read-only code, empty or bad value, out of range)
+        // answers the value that stays.
+        if (written) params_.write(request.code, *written);
+        return Answer{params_.value(request.code), row->decimals};
+    }
+    return std::nullopt;
+}
+
+void StatorSim::respond(const Request& request) {
+    const std::optional<Answer> answer = handle(request);
+    if (!answer || faults_.silent) return;
+    const std::string reply = shapeReply(
+        faults_,
+        formatReply(request.code, answer->value, answer->decimals, replyValueWidth(faults_)));
+    std::weak_ptr<bool> alive = alive_;
+    runtime_.callAfter(replyDelayMs(faults_), [this, alive, reply] {
+        if (alive.expired() || !line_) return;
+        line_->send(reply);
+    });
+}
+
+}  // namespace sim::stator

@@ -1,0 +1,187 @@
+// The pseudo-terminal host in real time on the Qt event loop, driven from
+// a plain file descriptor as any program would.
+
+#include "platform/pty_host.h"
+#include "platform/qt_runtime.h"
+
+#include <gtest/gtest.h>
+
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <asm/termbits.h>  // TCSETS2 and BOTHER, for a rate glibc cannot set
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <functional>
+
+namespace {
+
+// Generous bound for a real-time hand-over that normally takes a few ms.
+constexpr int kWaitMs = 3000;
+
+// Records what it receives and answers every "?" with "!".
+class ProbeDevice : public platform::SerialDevice {
+public:
+    void receive(uint8_t byte) override {
+        received += static_cast<char>(byte);
+        if (byte == '?') line_->send(std::string("!"));
+    }
+    void hostOpened() override { ++opened; }
+    void hostClosed() override { ++closed; }
+    platform::DeviceLine* line() { return line_; }
+
+    std::string received;
+    int opened = 0;
+    int closed = 0;
+};
+
+bool pumpUntil(const std::function<bool()>& done, int timeoutMs = kWaitMs) {
+    QElapsedTimer t;
+    t.start();
+    while (!done()) {
+        if (t.elapsed() > timeoutMs) return false;
+        QEventLoop loop;
+        QTimer::singleShot(2, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    return true;
+}
+
+// Reads what the device sent, pumping the event loop meanwhile.
+std::string readFor(int fd, size_t count) {
+    std::string out;
+    pumpUntil([&] {
+        struct pollfd p = {fd, POLLIN, 0};
+        while (::poll(&p, 1, 0) > 0 && (p.revents & POLLIN)) {
+            char buf[64];
+            const ssize_t n = ::read(fd, buf, sizeof buf);
+            if (n <= 0) break;
+            out.append(buf, static_cast<size_t>(n));
+        }
+        return out.size() >= count;
+    });
+    return out;
+}
+
+std::string linkTarget(const std::string& path) {
+    char buf[256];
+    const ssize_t n = ::readlink(path.c_str(), buf, sizeof buf);
+    return n > 0 ? std::string(buf, static_cast<size_t>(n)) : std::string();
+}
+
+class PtyHostTest : public ::testing::Test {
+protected:
+    std::string path(const char* name) { return dir.filePath(name).toStdString(); }
+
+    QTemporaryDir dir;
+    platform::QtRuntime rt;
+    ProbeDevice device;
+    platform::PtyHost host{rt, device};
+};
+
+}  // namespace
+
+TEST_F(PtyHostTest, LinkIsCreatedReplacedAndRemoved) {
+    const std::string link = path("tty");
+    ASSERT_EQ(::symlink("/dev/null", link.c_str()), 0);  // a stale link from an earlier run
+    std::string error;
+    ASSERT_TRUE(host.open(link, &error)) << error;
+    EXPECT_EQ(linkTarget(link), host.terminalPath());
+    EXPECT_EQ(host.terminalPath().rfind("/dev/pts/", 0), 0u);
+    host.close();
+    struct stat st;
+    EXPECT_NE(::lstat(link.c_str(), &st), 0);
+}
+
+TEST_F(PtyHostTest, ARegularFileAtTheLinkPathIsRefusedAndKept) {
+    const std::string file = path("tty");
+    { std::ofstream(file) << "keep me"; }
+    std::string error;
+    EXPECT_FALSE(host.open(file, &error));
+    EXPECT_NE(error.find(file), std::string::npos);
+    std::ifstream in(file);
+    std::string text;
+    std::getline(in, text);
+    EXPECT_EQ(text, "keep me");
+}
+
+TEST_F(PtyHostTest, ALinkTakenOverByAnotherHostIsLeftAlone) {
+    const std::string link = path("tty");
+    std::string error;
+    ASSERT_TRUE(host.open(link, &error)) << error;
+    ProbeDevice other;
+    platform::PtyHost second(rt, other);
+    ASSERT_TRUE(second.open(link, &error)) << error;
+    host.close();
+    EXPECT_EQ(linkTarget(link), second.terminalPath());
+}
+
+TEST_F(PtyHostTest, BytesPassUnchangedBothWays) {
+    std::string error;
+    ASSERT_TRUE(host.open(path("tty"), &error)) << error;
+    // A program that opens the terminal without setting it up itself.
+    const int fd = ::open(path("tty").c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    ASSERT_GE(fd, 0);
+    const std::string toDevice("$101\x1b\r\n\x00\xff\x03\x11?", 12);
+    ASSERT_EQ(::write(fd, toDevice.data(), toDevice.size()), 12);
+    ASSERT_TRUE(pumpUntil([&] { return device.received.size() >= toDevice.size(); }));
+    EXPECT_EQ(device.received, toDevice);
+    EXPECT_EQ(readFor(fd, 1), "!");
+
+    const std::string fromDevice("&101 1.5\r\n\x1b\x00\xff\x13", 14);
+    device.line()->send(fromDevice);
+    EXPECT_EQ(readFor(fd, fromDevice.size()), fromDevice);
+    ::close(fd);
+}
+
+TEST_F(PtyHostTest, ProgramsMayCloseAndReopenTheTerminal) {
+    std::string error;
+    ASSERT_TRUE(host.open(path("tty"), &error)) << error;
+    EXPECT_FALSE(host.hostOpen());
+    for (int round = 1; round <= 3; ++round) {
+        const int fd = ::open(path("tty").c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+        ASSERT_GE(fd, 0);
+        ASSERT_TRUE(pumpUntil([&] { return device.opened == round; })) << round;
+        EXPECT_TRUE(host.hostOpen());
+        ASSERT_EQ(::write(fd, "?", 1), 1);
+        EXPECT_EQ(readFor(fd, 1), "!");
+        // A reply the program never reads must not greet the next one.
+        device.line()->send(std::string("stale"));
+        ::close(fd);
+        ASSERT_TRUE(pumpUntil([&] { return device.closed == round; })) << round;
+        EXPECT_FALSE(host.hostOpen());
+    }
+    const int fd = ::open(path("tty").c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    ASSERT_TRUE(pumpUntil([&] { return device.opened == 4; }));
+    ASSERT_EQ(::write(fd, "?", 1), 1);
+    EXPECT_EQ(readFor(fd, 1), "!");
+    ::close(fd);
+}
+
+TEST_F(PtyHostTest, HostSettingsShowTheRateTheProgramSet) {
+    std::string error;
+    ASSERT_TRUE(host.open(path("tty"), &error)) << error;
+    const int fd = ::open(path("tty").c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(host.hostSettings().baud, 19200);  // as the terminal starts
+
+    for (const unsigned rate : {9600u, 500000u, 923076u}) {
+        struct termios2 t;
+        ASSERT_EQ(::ioctl(fd, TCGETS2, &t), 0);
+        t.c_cflag = (t.c_cflag & ~CBAUD) | BOTHER | CSTOPB;
+        t.c_ispeed = t.c_ospeed = rate;
+        ASSERT_EQ(::ioctl(fd, TCSETS2, &t), 0);
+        const platform::LineSettings s = host.hostSettings();
+        EXPECT_EQ(s.baud, static_cast<int>(rate));
+        EXPECT_EQ(s.dataBits, 8);
+        EXPECT_EQ(s.stopBits, platform::StopBits::Two);
+    }
+    ::close(fd);
+}

@@ -1,0 +1,229 @@
+// Commands, status word, rotor data, diagnosis and simulation codes.
+
+#include "stator_fixture.h"
+
+#include "sim/stator/status_word.h"
+
+using namespace sim::stator;
+
+namespace {
+uint32_t word(double v) {
+    return static_cast<uint32_t>(v);
+}
+}  // namespace
+
+TEST_F(StatorOnLine, LiveValuesMovePlausiblyWithTime) {
+    start();
+    const double rated = 200;
+    double lastTorque = readNumber(1);
+    int changes = 0;
+    for (int i = 0; i < 20; ++i) {
+        rt.advance(1000);
+        const double torque = readNumber(1);
+        const double speedA = readNumber(4);
+        EXPECT_LT(std::fabs(torque), 0.4 * rated);
+        EXPECT_GT(speedA, 1000);
+        EXPECT_LT(speedA, 2000);
+        changes += torque != lastTorque;
+        lastTorque = torque;
+    }
+    EXPECT_GE(changes, 18);
+    // Hardware "1000001": speed sensor A only, so speed B reads 0.
+    EXPECT_EQ(readNumber(2), 0);
+    for (const int code : {343, 344, 353, 354}) {
+        EXPECT_GT(readNumber(code), 15) << code;
+        EXPECT_LT(readNumber(code), 60) << code;
+    }
+}
+
+TEST_F(StatorOnLine, TestSignalSetsStatusBitZeroAndShowsHalfTheRatedTorque) {
+    start();
+    EXPECT_EQ(word(readNumber(100)) & status::kTestSignal, 0u);
+    EXPECT_EQ(read(51), "&051        1\r");
+    EXPECT_EQ(word(readNumber(100)) & status::kTestSignal, status::kTestSignal);
+    EXPECT_NEAR(readNumber(1), 100.0, 0.01);
+    read(52);
+    EXPECT_EQ(word(readNumber(100)) & status::kTestSignal, 0u);
+}
+
+TEST_F(StatorOnLine, ZeroCommandZeroesTheTorqueAndShowsItBriefly) {
+    start();
+    rt.advance(3000);  // the load has swung away from zero (about 50 Nm)
+    ASSERT_GT(std::fabs(readNumber(1)), 20.0);
+    read(50);
+    // The load goes on moving for the 50 ms until the next read.
+    EXPECT_LT(std::fabs(readNumber(1)), 4.0);
+    EXPECT_TRUE(word(readNumber(100)) & status::kSetZero);
+    rt.advance(600);
+    EXPECT_FALSE(word(readNumber(100)) & status::kSetZero);
+}
+
+TEST_F(StatorOnLine, ZeroDuringTestSignalIsAnErrorUntilStatusIsReset) {
+    start();
+    read(51);
+    read(50);
+    EXPECT_EQ((word(readNumber(100)) >> status::kErrorShift) & 3, 1u);
+    EXPECT_NEAR(readNumber(1), 100.0, 0.01);  // nothing was zeroed
+    read(53);
+    EXPECT_EQ((word(readNumber(100)) >> status::kErrorShift) & 3, 0u);
+}
+
+TEST_F(StatorOnLine, AlarmsLatchUntilCode53ClearsThem) {
+    start();
+    EXPECT_EQ(word(readNumber(100)) & status::kLatchedBits, 0u);
+    EXPECT_EQ(readNumber(301), 0);
+    exchange("$190-1000\r");  // any torque is now above the maximum
+    EXPECT_TRUE(word(readNumber(100)) & status::kAlarmMaxTorque);
+    EXPECT_EQ(readNumber(301), 1);
+    exchange("$190220\r");
+    EXPECT_TRUE(word(readNumber(100)) & status::kAlarmMaxTorque) << "latched";
+    read(53);
+    EXPECT_FALSE(word(readNumber(100)) & status::kAlarmMaxTorque);
+
+    exchange("$19510000\r");  // speed is now below the minimum
+    EXPECT_TRUE(word(readNumber(100)) & status::kAlarmMinSpeed);
+    EXPECT_EQ(readNumber(302), 1);
+}
+
+TEST_F(StatorOnLine, AlarmOutputsCanBeSetByHandUntilReset) {
+    start();
+    EXPECT_EQ(exchange("$3011\r"), "&301        1\r");
+    EXPECT_EQ(readNumber(301), 1);
+    EXPECT_EQ(exchange("$3017\r"), "&301        1\r");  // only 0 and 1
+    read(53);
+    EXPECT_EQ(readNumber(301), 0);
+}
+
+TEST_F(StatorOnLine, PowerSupplySetupRunsAsSelftestThenReportsNewValues) {
+    start();
+    read(113);
+    const uint32_t during = word(readNumber(100));
+    EXPECT_TRUE(during & status::kSelftest);
+    EXPECT_EQ((during >> status::kMessageShift) & 0xFF, 0u);
+    rt.advance(4100);
+    const uint32_t after = word(readNumber(100));
+    EXPECT_FALSE(after & status::kSelftest);
+    EXPECT_EQ((after >> status::kMessageShift) & 0xFF, status::kMsgSupplyFound);
+    read(53);
+    EXPECT_EQ((word(readNumber(100)) >> status::kMessageShift) & 0xFF, 0u);
+}
+
+TEST_F(StatorOnLine, RangeSwitchOnlyOnTheDualRangeVariant) {
+    Options dual;
+    dual.hardware = "1011011";
+    start(dual);
+    auto range = [&] { return (word(readNumber(100)) >> status::kRangeShift) & 3; };
+    EXPECT_EQ(range(), 0u);
+    EXPECT_EQ(exchange("$1121\r"), "&112        1\r");
+    rt.advance(250);
+    EXPECT_EQ(range(), 1u);
+    // Status out of output 3 follows the active range.
+    exchange("$1984\r");
+    EXPECT_NEAR(stator->measurements().outputs(rt.nowMs()).volts[2], 0.1, 1e-9);
+    exchange("$1120\r");
+    rt.advance(250);
+    EXPECT_EQ(range(), 0u);
+    EXPECT_NEAR(stator->measurements().outputs(rt.nowMs()).volts[2], 4.9, 1e-9);
+}
+
+TEST_F(StatorOnLine, RangeSwitchIsIgnoredOnASingleRangeStator) {
+    start();
+    EXPECT_EQ(exchange("$1121\r"), "&112        0\r");
+    rt.advance(250);
+    EXPECT_EQ((word(readNumber(100)) >> status::kRangeShift) & 3, 0u);
+}
+
+TEST_F(StatorOnLine, RotorDataMatchesTheTestReportAndCanBeTakenOver) {
+    Options o;
+    o.serialNo = 4711;
+    start(o);
+    read(53);
+    EXPECT_EQ(read(60), "&060        1\r");
+    EXPECT_EQ(word(readNumber(100)) & 0x4000, 0u);
+    const std::pair<int, int> same[] = {{61, 101}, {62, 102}, {63, 103}, {64, 104},
+                                        {65, 105}, {66, 106}, {68, 110}};
+    for (const auto& [rotor, stat] : same) EXPECT_EQ(readValue(rotor), readValue(stat)) << rotor;
+    for (int code = 69; code <= 73; ++code) {
+        EXPECT_GT(readNumber(code), 15) << code;
+        EXPECT_LT(readNumber(code), 60) << code;
+    }
+    EXPECT_GE(readNumber(69), readNumber(70));  // the maximum is a maximum
+
+    // The stator's own copy is edited, then the rotor's values are taken over.
+    exchange("$10150.5\r");
+    EXPECT_EQ(readValue(101), "  50.5000");
+    EXPECT_EQ(read(74), "&074        1\r");
+    EXPECT_EQ(readValue(101), readValue(61));
+    EXPECT_EQ(readValue(110), "     4711");
+}
+
+TEST_F(StatorOnLine, WithoutARotorTheRotorDataCannotBeRead) {
+    Options o;
+    o.rotorPresent = false;
+    start(o);
+    read(53);
+    read(60);
+    const uint32_t w = word(readNumber(100));
+    EXPECT_EQ(w & 0x4000, 0x4000u);  // "Cannot read parameter"
+    EXPECT_TRUE(w & status::kIrSignalLow);
+    read(51);
+    EXPECT_EQ((word(readNumber(100)) >> status::kErrorShift) & 3, 2u);  // test signal error
+}
+
+TEST_F(StatorOnLine, DiagnosisLevelsLieInTheirHealthyBands) {
+    start();
+    struct Band {
+        int code;
+        double lo, hi;
+    };
+    const Band bands[] = {{314, 1, 3.5}, {316, 22, 26.5}, {315, 1, 3.5}, {312, 20, 60},
+                          {311, 22, 26}, {317, 14, 16},   {318, 3, 3.6}, {319, -15.5, -13}};
+    for (int round = 0; round < 5; ++round, rt.advance(777)) {
+        for (const Band& b : bands) {
+            const double v = readNumber(b.code);
+            EXPECT_GE(v, b.lo) << b.code;
+            EXPECT_LE(v, b.hi) << b.code;
+        }
+    }
+}
+
+TEST_F(StatorOnLine, SignalPathSimulationDrivesTheTorque) {
+    start();
+    EXPECT_EQ(exchange("$34140000\r"), "&341    40000\r");
+    EXPECT_NEAR(readNumber(1), -20000 / 99.9121, 0.001);
+    EXPECT_NEAR(readNumber(5), 40000, 0.01);
+    exchange("$34180000\r");
+    EXPECT_NEAR(readNumber(1), 20000 / 99.8734, 0.001);
+    EXPECT_EQ(read(340), "&340        0\r");
+    EXPECT_LT(std::fabs(readNumber(1)), 0.4 * 200);
+    EXPECT_EQ(readNumber(341), 0);
+}
+
+TEST_F(StatorOnLine, AnalogSimulationSetsTheOutputsUntilSwitchedOff) {
+    start();
+    auto volts = [&](int k) { return stator->measurements().outputs(rt.nowMs()).volts[k]; };
+    EXPECT_EQ(exchange("$333-10\r"), "&333   -10.00\r");
+    EXPECT_EQ(exchange("$3344\r"), "&334     4.00\r");
+    EXPECT_EQ(exchange("$3357\r"), "&335     5.00\r");  // output C stops at 5 V
+    EXPECT_DOUBLE_EQ(volts(0), -10);
+    EXPECT_DOUBLE_EQ(volts(1), 4);
+    EXPECT_DOUBLE_EQ(volts(2), 5);
+    EXPECT_EQ(read(330), "&330        0\r");
+    // Output 1 carries torque 1 again: a quarter swing at most on -10..10 V.
+    EXPECT_LT(std::fabs(volts(0)), 4.0);
+    EXPECT_EQ(readNumber(333), 0);
+}
+
+TEST_F(StatorOnLine, OutputsFollowAssignmentAndRange) {
+    start();
+    read(51);  // test signal: torque 1 at half its rated value
+    auto out = [&] { return stator->measurements().outputs(rt.nowMs()); };
+    EXPECT_NEAR(out().volts[0], 5.0, 0.01);  // -10..10 V
+    exchange("$2003\r");
+    EXPECT_NEAR(out().volts[0], 3.75, 0.01);  // 0..5 V, zero at 2.5 V
+    exchange("$2031\r");
+    exchange("$2021\r");
+    EXPECT_NEAR(out().milliamps, 15.0, 0.01);  // 0..20 mA, zero at 10 mA
+    exchange("$2020\r");
+    EXPECT_NEAR(out().milliamps, 16.0, 0.01);  // 4..20 mA, zero at 12 mA
+}

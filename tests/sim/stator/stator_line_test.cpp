@@ -1,0 +1,191 @@
+// The stator's parameter protocol seen from a host port on virtual time.
+
+#include "stator_fixture.h"
+
+#include "sim/stator/parameter_table.h"
+
+#include <cstring>
+
+using namespace sim::stator;
+
+TEST_F(StatorOnLine, AnswersReadsWithFourteenByteReplies) {
+    Options o;
+    o.serialNo = 4711;
+    o.hardware = "2110121";
+    o.firmware = 134;
+    start(o);
+    EXPECT_EQ(read(110), "&110     4711\r");
+    EXPECT_EQ(read(99), "&099  2110121\r");
+    EXPECT_EQ(read(98), "&098      134\r");
+    EXPECT_EQ(read(101), "&101  99.8734\r");
+    EXPECT_EQ(read(103), "&103    200.0\r");
+}
+
+TEST_F(StatorOnLine, EveryParameterOfTheTableAnswersItsDefault) {
+    start();
+    for (const ParameterRow& row : parameterTable()) {
+        const std::string reply = read(row.code);
+        char head[8];
+        std::snprintf(head, sizeof head, "&%03d", row.code);
+        ASSERT_EQ(reply.substr(0, 4), head) << row.code;
+        EXPECT_DOUBLE_EQ(readNumber(row.code), row.defaultValue) << row.code;
+    }
+}
+
+TEST_F(StatorOnLine, WritesAreStoredAndReadBack) {
+    start();
+    struct Case {
+        int code;
+        const char* written;
+        const char* answered;  // value text of the reply, also what a later read gives
+    };
+    const Case cases[] = {
+        {107, "60", "       60"},   {191, "-10", "      -10"},       {101, "10.5", "  10.5000"},
+        {103, "12.5", "     12.5"}, {109, " 6000 ", "     6000"},  // blanks around the value text
+        {107, "59.6", "       60"},                                // whole-number codes round
+        {121, "250", "      250"},  {123, "29", "       29"},        {133, "0", "        0"},
+        {173, "3", "        3"},    {122, "536870911", "536870911"}, {205, "1", "        1"},
+    };
+    for (const Case& c : cases) {
+        char req[40];
+        std::snprintf(req, sizeof req, "$%03d%s\r", c.code, c.written);
+        char want[40];
+        std::snprintf(want, sizeof want, "&%03d%s\r", c.code, c.answered);
+        EXPECT_EQ(exchange(req), want) << req;
+        EXPECT_EQ(read(c.code), want) << "read back " << c.code;
+    }
+}
+
+TEST_F(StatorOnLine, RefusedWritesAnswerTheValueThatStays) {
+    start();
+    struct Case {
+        const char* request;
+        const char* reply;
+    };
+    const Case cases[] = {
+        {"$11012345\r", "&110    10001\r"},    // rotor serial: read-only
+        {"$0991111111\r", "&099  1000001\r"},  // hardware: read-only
+        {"$121300\r", "&121      500\r"},      // not a bus speed
+        {"$196 2\r", "&196        1\r"},       // not an output source
+        {"$107abc\r", "&107      360\r"},      // not a number (107 holds 360 here)
+        {"$200\r", "&200        0\r"},         // empty value text ("n/a" entry)
+        {"$1071e9\r", "&107      360\r"},      // out of range
+        {"$0011\r", "&001"},                   // live value: answered, not changed
+    };
+    stator->parameters().set(107, 360);
+    for (const Case& c : cases) {
+        const std::string reply = exchange(c.request);
+        EXPECT_EQ(reply.substr(0, std::strlen(c.reply)), c.reply) << c.request;
+    }
+}
+
+TEST_F(StatorOnLine, UnknownAndMalformedRequestsGetNoAnswer) {
+    start();
+    const char* requests[] = {
+        "$067\x1b",  // unused rotor code
+        "$999\x1b",  // no such code
+        "$000\x1b",
+        "$10160\x1b",  // read form with a value
+        "$050\r",      // a command in write form
+        "$1\x1b",      // code cut short
+    };
+    for (const char* r : requests) EXPECT_EQ(exchange(r, 500), "") << r;
+    // The stator is still in step afterwards.
+    EXPECT_EQ(read(110), "&110    10001\r");
+}
+
+TEST_F(StatorOnLine, RequestPacedLikeTheProgramIsAnsweredOnceAfterItsLastByte) {
+    start();
+    const std::string request = "$110\x1b";
+    int64_t lastByteAt = 0;
+    for (const char c : request) {
+        rt.advance(10);  // the program waits 10 ms before each character
+        port->write(std::string(1, c));
+        lastByteAt = rt.nowUs();
+        EXPECT_EQ(port->bytesReceived(), 0);
+    }
+    ASSERT_TRUE(rt.runUntil([&] { return port->bytesReceived() > 0; }, 100));
+    // The ESC needs its line time (~0.5 ms at 19200 baud), then the firmware latency.
+    EXPECT_GE(rt.nowUs() - lastByteAt, kReplyLatencyMs * 1000);
+    EXPECT_LT(rt.nowUs() - lastByteAt, (kReplyLatencyMs + 3) * 1000);
+    rt.advance(20);
+    EXPECT_EQ(received(), "&110    10001\r");
+}
+
+TEST_F(StatorOnLine, GarbageBeforeARequestIsSkipped) {
+    start();
+    EXPECT_EQ(exchange("xx\xff$1$110\x1b"), "&110    10001\r");
+    EXPECT_EQ(exchange("*"), "");
+    EXPECT_EQ(exchange("$10$107\x1b"), "&107       60\r");
+}
+
+TEST_F(StatorOnLine, ReopeningThePortForgetsAHalfRequest) {
+    start();
+    port->write("$11");
+    rt.advance(10);
+    port->close();
+    ASSERT_TRUE(port->open(1, platform::LineSettings{}, 2048, 2048));
+    EXPECT_EQ(exchange("0\x1b", 300), "");
+    EXPECT_EQ(read(110), "&110    10001\r");
+}
+
+TEST_F(StatorOnLine, LogShowsEveryRequestAsOneLine) {
+    start();
+    exchange("*");
+    exchange("$110\x1b");
+    exchange("$10760\r");
+    exchange("$333-10\r");
+    exchange("x$1$067\x1b");
+    const std::vector<std::string> expected = {"*", "$110<ESC>",    "$10760<CR>", "$333-10<CR>",
+                                               "x", "$1 <dropped>", "$067<ESC>"};
+    EXPECT_EQ(stator->log().lines(), expected);
+    // Each entry carries the virtual time its last byte arrived.
+    EXPECT_GT(stator->log().entries()[2].atMs, stator->log().entries()[1].atMs);
+}
+
+// Fault switches, each checked on the bytes the host gets.
+TEST_F(StatorOnLine, SilentStatorLogsAndActsButNeverAnswers) {
+    start();
+    stator->faults().silent = true;
+    EXPECT_EQ(exchange("$110\x1b", 1000), "");
+    EXPECT_EQ(exchange("$10760\r", 1000), "");
+    EXPECT_EQ(stator->log().requests(), (std::vector<std::string>{"$110<ESC>", "$10760<CR>"}));
+    stator->faults().silent = false;
+    EXPECT_EQ(read(107), "&107       60\r");
+}
+
+TEST_F(StatorOnLine, SlowStatorAnswersLate) {
+    start();
+    stator->faults().slowMs = 400;
+    EXPECT_EQ(exchange("$110\x1b", 350), "");
+    rt.advance(100);
+    EXPECT_EQ(received(), "&110    10001\r");
+}
+
+TEST_F(StatorOnLine, ShapedReplies) {
+    struct Case {
+        const char* name;
+        Faults faults;
+        std::string reply;
+    };
+    Faults noisy;
+    noisy.noise = std::string("x\0\xff", 3);
+    Faults shortReplies;
+    shortReplies.shortReplies = true;
+    Faults truncated;
+    truncated.truncateAfter = 6;
+    Faults all = noisy;
+    all.shortReplies = true;
+    all.truncateAfter = 7;
+    const Case cases[] = {
+        {"noisy", noisy, std::string("x\0\xff", 3) + "&110    10001\r"},
+        {"short", shortReplies, "&11010001\r"},
+        {"truncated", truncated, "&110  "},
+        {"all", all, std::string("x\0\xff", 3) + "&110"},
+    };
+    start();
+    for (const Case& c : cases) {
+        stator->faults() = c.faults;
+        EXPECT_EQ(read(110), c.reply) << c.name;
+    }
+}

@@ -1,0 +1,103 @@
+// The stator-sim program end to end: a real process on a real
+// pseudo-terminal, talked to through a raw file descriptor.
+
+#include <gtest/gtest.h>
+
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <fstream>
+
+namespace {
+
+// Bounds for a program that starts and answers within milliseconds; only
+// reached when something is broken.
+constexpr int kStartMs = 10000;
+constexpr int kReplyMs = 3000;
+
+std::string readReply(int fd, size_t count) {
+    std::string out;
+    QElapsedTimer t;
+    t.start();
+    while (out.size() < count && t.elapsed() < kReplyMs) {
+        struct pollfd p = {fd, POLLIN, 0};
+        if (::poll(&p, 1, 50) > 0 && (p.revents & POLLIN)) {
+            char buf[64];
+            const ssize_t n = ::read(fd, buf, sizeof buf);
+            if (n > 0) out.append(buf, static_cast<size_t>(n));
+        }
+    }
+    return out;
+}
+
+int openRaw(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0) return fd;
+    struct termios t;
+    ::tcgetattr(fd, &t);
+    ::cfmakeraw(&t);
+    ::cfsetspeed(&t, B19200);
+    ::tcsetattr(fd, TCSANOW, &t);
+    return fd;
+}
+
+}  // namespace
+
+TEST(StatorSimProgram, AnswersCode110WithItsSerialAndCleansUp) {
+    QTemporaryDir dir;
+    const std::string link = dir.filePath("stator-tty").toStdString();
+    const std::string log = dir.filePath("stator.log").toStdString();
+    QProcess sim;
+    sim.start(STATOR_SIM_PROGRAM, {"--port", QString::fromStdString(link), "--serial", "4711",
+                                   "--log", QString::fromStdString(log)});
+    ASSERT_TRUE(sim.waitForStarted(kStartMs));
+    ASSERT_TRUE(sim.waitForReadyRead(kStartMs)) << sim.readAllStandardError().toStdString();
+    const std::string terminal = sim.readLine().trimmed().toStdString();
+    EXPECT_EQ(terminal.rfind("/dev/pts/", 0), 0u) << terminal;
+
+    const int fd = openRaw(link);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::write(fd, "$110\x1b", 5), 5);
+    EXPECT_EQ(readReply(fd, 14), "&110     4711\r");
+    ASSERT_EQ(::write(fd, "$10760\r", 7), 7);
+    EXPECT_EQ(readReply(fd, 14), "&107       60\r");
+    ::close(fd);
+
+    sim.terminate();  // SIGTERM
+    ASSERT_TRUE(sim.waitForFinished(kStartMs));
+    EXPECT_EQ(sim.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(sim.exitCode(), 0);
+    struct stat st;
+    EXPECT_NE(::lstat(link.c_str(), &st), 0) << "link removed";
+
+    std::ifstream in(log);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    EXPECT_EQ(lines, (std::vector<std::string>{"$110<ESC>", "$10760<CR>"}));
+}
+
+TEST(StatorSimProgram, RefusesToReplaceARegularFile) {
+    QTemporaryDir dir;
+    const std::string file = dir.filePath("not-a-link").toStdString();
+    { std::ofstream(file) << "data"; }
+    QProcess sim;
+    sim.start(STATOR_SIM_PROGRAM, {"--port", QString::fromStdString(file)});
+    ASSERT_TRUE(sim.waitForFinished(kStartMs));
+    EXPECT_EQ(sim.exitCode(), 1);
+    EXPECT_TRUE(sim.readAllStandardError().contains("not a symbolic link"));
+}
+
+TEST(StatorSimProgram, BadArgumentsExitWithUsage) {
+    QProcess sim;
+    sim.start(STATOR_SIM_PROGRAM, {"--port", "/tmp/x", "--hardware", "12"});
+    ASSERT_TRUE(sim.waitForFinished(kStartMs));
+    EXPECT_EQ(sim.exitCode(), 2);
+    EXPECT_TRUE(sim.readAllStandardError().contains("usage: stator-sim"));
+}
