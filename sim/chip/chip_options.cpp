@@ -44,6 +44,9 @@ std::string validateChipOptions(const ChipOptions& o) {
     if (o.uclk < 1 || o.uclk > kMaxUclk)
         return "clock " + std::to_string(o.uclk) + " out of range 1.." + std::to_string(kMaxUclk);
     if (o.faults.noiseOneIn < 0) return "noise must be 0 (off) or one byte in n";
+    if (o.stampAddress && o.stamp.empty()) return "--stamp-at needs --stamp";
+    if (o.identifier && !o.stamp.empty())
+        return "an identifier and a ROM stamp exclude each other: a stamp chip has no identifier";
     if (!o.stamp.empty()) {
         if (o.stamp.size() > kMaxStampLength) return "stamp text longer than 64 characters";
         if (!o.stampAddress && !romStampAddress(o.stamp))

@@ -78,7 +78,7 @@ ChipSimulator::ChipSimulator(const ChipOptions& options)
 ChipSimulator::~ChipSimulator() = default;
 
 void ChipSimulator::reset() {
-    program_.reset();
+    retired_ = std::move(program_);
     called_ = false;
     ignoringAfterCall_ = false;
     romBaud_.reset();
@@ -122,6 +122,7 @@ void ChipSimulator::controlLines(bool rts, bool dtr) {
 }
 
 void ChipSimulator::receive(uint8_t byte) {
+    retired_.reset();
     if (options_.echo) transmit(&byte, 1, true);
     if (options_.faults.silent) {
         log("silent: ignored " + hexText(byte, 2));

@@ -100,6 +100,8 @@ class ChipSimulator : public platform::SerialDevice {
     ChipMemory memory_;
     std::unique_ptr<BootRom> rom_;
     std::unique_ptr<ChipProgram> program_;
+    // A program reset from inside its own receive() lives until the next byte.
+    std::unique_ptr<ChipProgram> retired_;
     ChipProgramFactory factory_;
     bool called_ = false;
     bool ignoringAfterCall_ = false;

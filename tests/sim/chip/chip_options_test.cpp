@@ -77,6 +77,8 @@ TEST(ChipCommandLine, RefusesBadLinesWithAReason) {
         {"--port p --device 8 --id 123456789", "hex digits"},
         {"--port p --device 8 --stamp ROM_VERSION_V9.9_Z", "not in the ROM stamp table"},
         {"--port p --device 8 --noise 0", "--noise"},
+        {"--port p --device 8 --stamp-at 50500", "--stamp-at needs --stamp"},
+        {"--port p --device 8 --id 1 --stamp ROM_VERSION_V1.8_E", "exclude each other"},
         {"--port p --device 8 --uclk 0", "out of range"},
         {"--port p --device 8 --fast", "unknown option \"--fast\""},
         {"--port p --device", "--device needs a value"},
