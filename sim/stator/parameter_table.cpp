@@ -10,6 +10,8 @@ namespace {
 constexpr double kMaxId29 = 536870911;  // largest 29-bit CAN identifier
 constexpr double kMaxSerial = 999999999;
 constexpr double kMaxLimit = 1e6;
+// Transmit identifiers from 0x1A0 up, one per message, as shipped.
+constexpr double kFirstTransmitId = 0x1A0;
 
 // Message periods in ms the stator's CAN scheduler knows (0 = off).
 const std::vector<double> kPeriods = {0, 1, 2, 3, 4, 10, 20, 50, 100, 500, 1000};
@@ -35,7 +37,7 @@ std::vector<ParameterRow> buildTable() {
         {111, "Stator serial number", 20001, 0, 0, kMaxSerial, {}, true},
         {120, "CAN transmission on/off", 1, 0, 0, 1, kOnOff, true},
         {121, "CAN bus speed", 500, 0, 125, 1000, {1000, 500, 250, 125}, true},
-        {122, "CAN receive identifier", 256, 0, 0, kMaxId29, {}, true},
+        {122, "CAN receive identifier", 0x100, 0, 0, kMaxId29, {}, true},
         {123, "CAN identifier length", 11, 0, 11, 29, {11, 29}, true},
         {124, "CAN data format", 0, 0, 0, 1, kOnOff, true},
         {125, "CAN byte order", 0, 0, 0, 1, kOnOff, true},
@@ -58,15 +60,16 @@ std::vector<ParameterRow> buildTable() {
         {203, "Current output on/off", 0, 0, 0, 1, kOnOff, true},
         {204, "Speed sensor in use", 1, 0, 0, 2, {0, 1, 2}, true},
         {205, "Special RZ function output 1", 0, 0, 0, 1, kOnOff, true},
-        {351, "CAN message 4 identifier (temperatures)", 270, 0, 0, kMaxId29, {}, true},
+        {351, "CAN message 4 identifier (temperatures)", 0x1B0, 0, 0, kMaxId29, {}, true},
         {352, "CAN message 4 period (temperatures)", 0, 0, 0, 1000, kPeriods, true},
-        {355, "CAN message 3 identifier (stator temperatures)", 269, 0, 0, kMaxId29, {}, true},
+        {355, "CAN message 3 identifier (stator temperatures)", 0x1B1, 0, 0, kMaxId29, {}, true},
         {356, "CAN message 3 period (stator temperatures)", 0, 0, 0, 1000, kPeriods, true},
     };
     // The eleven transmit messages: identifier at 126 + 4k, period at 129 + 4k
     // (message 11 keeps its period at 173). Messages 1, 2 and 11 run at start.
     for (int k = 1; k <= 11; ++k) {
-        t.push_back({126 + 4 * k, "CAN transmit identifier", 256.0 + k, 0, 0, kMaxId29, {}, true});
+        const double id = kFirstTransmitId + k - 1;
+        t.push_back({126 + 4 * k, "CAN transmit identifier", id, 0, 0, kMaxId29, {}, true});
         const double period = k == 1 ? 10 : k == 2 ? 100 : k == 11 ? 1000 : 0;
         const int periodCode = k == 11 ? 173 : 129 + 4 * k;
         t.push_back({periodCode, "CAN transmit period", period, 0, 0, 1000, kPeriods, true});
