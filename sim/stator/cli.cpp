@@ -7,6 +7,7 @@ namespace sim::stator {
 namespace {
 
 constexpr long long kMaxSerialNo = 999999999;
+constexpr long long kMaxFirmware = 99999;
 constexpr long long kMaxSlowMs = 60000;  // beyond any time-out the programs use
 constexpr long long kMaxTruncate = 64;   // longer than any reply
 // Leading garbage of --noisy: what a line picks up when a device powers up.
@@ -83,12 +84,11 @@ bool parseCommandLine(const std::vector<std::string>& args, CommandLine& out, st
             o.hardware = v;
         } else if (a == "--firmware") {
             if (!next(v)) return false;
-            const auto f = platform::parseDouble(v);
-            if (!f || *f < 0 || *f > 99999) {
-                *error = "--firmware: not a version number: " + v;
+            if (!intInRange(v, 0, kMaxFirmware, n)) {
+                *error = "--firmware: a whole version number expected (250 = 2.50): " + v;
                 return false;
             }
-            o.firmware = *f;
+            o.firmware = static_cast<double>(n);
         } else if (a == "--no-rotor") {
             o.rotorPresent = false;
         } else if (a == "--silent") {

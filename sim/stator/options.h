@@ -10,8 +10,8 @@ namespace sim::stator {
 // How a simulated stator is built.
 struct Options {
     long long serialNo = 10001;        // rotor serial number, code 110
-    std::string hardware = "1000001";  // code 099: seven digits
-    double firmware = 250;             // code 098 (250 reads as version 2.50)
+    std::string hardware = "1000001";  // code 099: seven digits, else the default stays
+    double firmware = 250;             // code 098, whole (250 reads as version 2.50)
     bool rotorPresent = true;          // without a rotor: no IR signal, rotor data unreadable
     uint64_t noiseSeed = 1;            // measurement noise; same seed, same values
     Faults faults;
