@@ -1,0 +1,200 @@
+#pragma once
+
+#include "app_context.h"
+#include "chipwright/core/bootrom.h"
+#include "chipwright/core/link.h"
+#include "chipwright/core/result_file.h"
+#include "chipwright/core/settings.h"
+#include "chipwright/core/trace_format.h"
+
+#include <QMainWindow>
+
+#include <memory>
+#include <optional>
+#include <string>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QProgressBar;
+class QPushButton;
+class QCheckBox;
+class QTabWidget;
+
+namespace platform {
+class RadioGroup;
+}
+
+namespace chipwright {
+
+// Program-wide values of the window (the link's own state lives in LinkState).
+struct ProgramState {
+    std::string programDir;
+    std::string workPath;
+    std::string userPath;
+    bool autoMode = false;
+    bool portGiven = false;
+    ResultState result;
+    bool showTimings = false;
+    bool disconnectRequested = false;
+    int uclk = 4;
+    int chipEraseTimeout = 50;
+    int sectorEraseTimeout = 60;
+    int extChipEraseTimeout = 180;
+    bool psvOption = false;
+    bool s5CheckOff = false;
+    bool ignoreBlankResult = false;
+    bool writeBlockedFile = false;
+    std::string autoSectorList;
+    bool speedUp = false;      // -SPEED
+    bool noHandshake = false;  // -F
+    bool usbRates = false;
+    int portRate = 38400;  // the rate last given to the port
+    // -C: kept so that the device selections of start-up and connecting do
+    // not lose it.
+    std::optional<std::string> commandLineCallAddress;
+};
+
+// Page indices of the tab control.
+enum Page : int {
+    kPageAutomatic = 0,
+    kPageExternalFlash = 1,
+    kPageBootRom = 2,
+    kPageFlash = 3,
+    kPageOptions = 4,
+    kPageSignals = 5
+};
+
+// The programmer's main window.
+class TForm1 : public QMainWindow {
+public:
+    static constexpr const char* kCaption = "QXL KT-Flashprogrammer V4.0";
+    static constexpr const char* kApplicationTitle = "Norrik QXL KT-Flash Programmer";
+
+    explicit TForm1(AppContext context);
+    ~TForm1() override;
+
+    // Shows the window and runs the start-up sequence once.
+    void start();
+
+    void FormCreate();
+    void FormActivate();
+    void FormClose();
+
+    // Buttons of the frame.
+    void ConnectButtonClick();
+    void DisconnectButtonClick();
+    void QuitButtonClick();
+    void AbortBtnClick();
+
+    // Page "BootROM_Functions".
+    void BootRomWriteFileButtonClick();
+    void BootRomWriteByteButtonClick();
+    void BootRomCallButtonClick();
+    void BootRomReadButtonClick();
+    void BootRomGetChecksumButtonClick();
+    void Button7Click();
+    void Button8Click();
+
+    // Page "Options".
+    void Button21Click();
+    void Button22Click();
+    void Edit22Change();
+    void Edit23Change();
+    void Label38Click();
+    void CreateTraceClick();
+
+    // Page "Signals".
+    void RB_ONLINEClick();
+    void RB_RESETClick();
+    void RG_OL_LEVELClick();
+    void RB_RST_LEVELClick();
+
+    // Device and rate lists.
+    void DeviceTypeSet();
+    void DeviceTypeChange();
+    void BaudrateChange();
+    void CB_ExtFlash_enableClick();
+
+    // The first outcome with a code goes to the result file (-E).
+    void RecordResult(int code, ResultForm form = ResultForm::QuitOnlyWhenWritten);
+    void Log(const std::string& line);
+
+    ProgramState& program() { return program_; }
+    Link& link() { return *link_; }
+    BootRomEngine& engine() { return *engine_; }
+    bool quitDone() const { return quitDone_; }
+    std::optional<int> selectedDeviceCode() const;
+    std::string settingsPath() const;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    // Building (one file per page).
+    void BuildFrame();
+    QWidget* BuildAutomaticPage();
+    QWidget* BuildExternalFlashPage();
+    QWidget* BuildBootRomPage();
+    QWidget* BuildFlashPage();
+    QWidget* BuildOptionsPage();
+    QWidget* BuildSignalsPage();
+    QWidget* BuildTopPanel();
+
+    // Start-up pieces.
+    void ApplySettings(const ChipwrightSettings& settings);
+    ChipwrightSettings CollectSettings() const;
+    bool ApplyCommandLine();
+    void ApplyFileArgument();
+    void SetBaudrateList(bool usbRates, int index);
+    void SelectDeviceCode(std::optional<int> code);
+    void RestoreCallAddress();
+
+    // Shared pieces of the handlers.
+    void SetBootRomButtons(bool writeFile, bool writeByte, bool call, bool read, bool checksum);
+    void SetStatus(int panel, const std::string& text);
+    void SetProgress(int percent);
+    void BeginOperation();
+    void EndOperation();
+    void RecordCodes(const std::vector<int>& codes);
+    void PrepareEngine();
+    void SyncSignalsToLink();
+    void ShowSignalLines();
+    void ChangeToWorkPath();
+    bool TimeoutEditChange(QLineEdit* edit, int& value);
+    void Timer2Timer();
+    void ExtFlashToWidgets(const ExtFlashSettings& ext);
+    ExtFlashSettings ExtFlashFromWidgets() const;
+
+    template <class T>
+    T* control(const char* name) const {
+        return findChild<T*>(QString::fromLatin1(name));
+    }
+
+    AppContext context_;
+    ProgramState program_;
+    std::unique_ptr<platform::SerialPort> port_;
+    std::unique_ptr<Link> link_;
+    std::unique_ptr<BootRomEngine> engine_;
+    TraceFile trace_;
+    std::unique_ptr<platform::Timer> timer2_;
+    int eraseSeconds_ = 0;
+    int eraseLimit_ = 0;
+
+    QTabWidget* pages_ = nullptr;
+    QPlainTextEdit* memo_ = nullptr;
+    QProgressBar* progress_ = nullptr;
+    QLabel* panel0_ = nullptr;
+    QLabel* panel1_ = nullptr;
+
+    bool activated_ = false;
+    bool closing_ = false;
+    bool quitDone_ = false;
+    bool settingsWritten_ = false;
+    bool updatingControls_ = false;
+    int previousChipErase_ = 50;
+    int previousSectorErase_ = 60;
+};
+
+}  // namespace chipwright

@@ -1,0 +1,174 @@
+#include "chipwright/core/text_utils.h"
+#include "main_window.h"
+#include "widget_helpers.h"
+
+#include <QGridLayout>
+#include <QTabWidget>
+
+namespace chipwright {
+
+namespace {
+// The file choosers of the page: loader and dump files.
+constexpr const char* kBinFilter = "Bin Files (.bin) (*.bin);;All files (*)";
+
+struct BootRomField {
+    const char* name;
+    const char* caption;
+    const char* text;
+};
+}  // namespace
+
+QWidget* TForm1::BuildBootRomPage() {
+    auto* page = new QWidget(this);
+    auto* grid = new QGridLayout(page);
+    int row = 0;
+    auto addRow = [&](const char* button, const char* caption,
+                      std::initializer_list<BootRomField> fields) {
+        grid->addWidget(NewButton(page, button, caption), row, 0);
+        int column = 1;
+        for (const BootRomField& f : fields) {
+            grid->addWidget(new QLabel(f.caption, page), row, column++);
+            grid->addWidget(NewEdit(page, f.name, f.text), row, column++);
+        }
+        ++row;
+    };
+    addRow("BootRomWriteFileButton", "Write File",
+           {{"BootRomWriteFile_FileEdit", "Bin-File: ", "brload15.bin"},
+            {"BootRomWriteFile_AddrEdit", "Address: ", "042000"}});
+    addRow("BootRomWriteByteButton", "Write Byte",
+           {{"BootRomWriteByte_ByteEdit", "Byte: ", "03"},
+            {"BootRomWriteByte_AddrEdit", "Address: ", "03FFF0"}});
+    addRow("BootRomCallButton", "Call", {{"BootRomCall_AddrEdit", "Address: ", "042000"}});
+    addRow("BootRomReadButton", "Read",
+           {{"BootRomRead_CountEdit", "Count: ", "F0"},
+            {"BootRomRead_AddrEdit", "Address: ", "1F4000"},
+            {"BootRomRead_ToFileEdit", "to File: ", "dump.bin"}});
+    addRow("BootRomGetChecksumButton", "Get Checksum", {});
+    grid->addWidget(NewButton(page, "Button7", "Browse"), 0, 5);
+    grid->addWidget(NewButton(page, "Button8", "Browse"), 3, 7);
+    grid->addWidget(new QLabel("Note : all numbers in hex", page), row, 0, 1, 4);
+    grid->setRowStretch(row + 1, 1);
+
+    auto wire = [this](const char* name, void (TForm1::*handler)()) {
+        connect(control<QPushButton>(name), &QPushButton::clicked, this,
+                [this, handler] { (this->*handler)(); });
+    };
+    wire("BootRomWriteFileButton", &TForm1::BootRomWriteFileButtonClick);
+    wire("BootRomWriteByteButton", &TForm1::BootRomWriteByteButtonClick);
+    wire("BootRomCallButton", &TForm1::BootRomCallButtonClick);
+    wire("BootRomReadButton", &TForm1::BootRomReadButtonClick);
+    wire("BootRomGetChecksumButton", &TForm1::BootRomGetChecksumButtonClick);
+    wire("Button7", &TForm1::Button7Click);
+    wire("Button8", &TForm1::Button8Click);
+    return page;
+}
+
+void TForm1::SetBootRomButtons(bool writeFile, bool writeByte, bool call, bool read,
+                               bool checksum) {
+    control<QPushButton>("BootRomWriteFileButton")->setEnabled(writeFile);
+    control<QPushButton>("BootRomWriteByteButton")->setEnabled(writeByte);
+    control<QPushButton>("BootRomCallButton")->setEnabled(call);
+    control<QPushButton>("BootRomReadButton")->setEnabled(read);
+    control<QPushButton>("BootRomGetChecksumButton")->setEnabled(checksum);
+}
+
+// Abort on, Quit off while a boot-ROM operation runs.
+void TForm1::BeginOperation() {
+    PrepareEngine();
+    control<QPushButton>("ConnectButton")->setEnabled(false);
+    SetBootRomButtons(false, false, false, false, false);
+    control<QPushButton>("AbortBtn")->setEnabled(true);
+    control<QPushButton>("QuitButton")->setEnabled(false);
+}
+
+void TForm1::EndOperation() {
+    control<QPushButton>("ConnectButton")->setEnabled(true);
+    SetBootRomButtons(true, true, true, true, true);
+    control<QPushButton>("AbortBtn")->setEnabled(false);
+    control<QPushButton>("QuitButton")->setEnabled(true);
+    SetProgress(0);
+}
+
+void TForm1::RecordCodes(const std::vector<int>& codes) {
+    if (!codes.empty()) program_.autoMode = false;
+    for (int code : codes) RecordResult(code);
+}
+
+void TForm1::BootRomWriteFileButtonClick() {
+    if (program_.autoMode) {
+        SetLabelRed(control<QLabel>("StatusConnectLabel"), false);
+        SetLabelRed(control<QLabel>("StatusDumpFlashloaderLabel"), true);
+    }
+    SetStatus(0, "Write through BootROM");
+    BeginOperation();
+    const BootRomResult r =
+        engine_->WriteFile(control<QLineEdit>("BootRomWriteFile_FileEdit")->text().toStdString(),
+                           control<QLineEdit>("BootRomWriteFile_AddrEdit")->text().toStdString());
+    EndOperation();
+    RecordCodes(ResultCodesFor(BootRomOp::WriteFile, r));
+    // A failed loader transfer ends an unattended run even with nothing pending.
+    if (r.status == BootRomStatus::TransferFailed && r.linkError != 0 &&
+        program_.result.quitAfterResult && !quitDone_)
+        QuitButtonClick();
+}
+
+void TForm1::BootRomWriteByteButtonClick() {
+    SetStatus(0, "Write byte");
+    BeginOperation();
+    const BootRomResult r =
+        engine_->WriteByte(control<QLineEdit>("BootRomWriteByte_AddrEdit")->text().toStdString(),
+                           control<QLineEdit>("BootRomWriteByte_ByteEdit")->text().toStdString());
+    EndOperation();
+    RecordCodes(ResultCodesFor(BootRomOp::WriteByte, r));
+}
+
+void TForm1::BootRomCallButtonClick() {
+    if (program_.autoMode) {
+        SetLabelRed(control<QLabel>("StatusDumpFlashloaderLabel"), false);
+        SetLabelRed(control<QLabel>("StatusStartFlashloaderLabel"), true);
+    }
+    SetStatus(0, "Call");
+    BeginOperation();
+    const BootRomResult r =
+        engine_->Call(control<QLineEdit>("BootRomCall_AddrEdit")->text().toStdString());
+    EndOperation();
+    RecordCodes(ResultCodesFor(BootRomOp::Call, r));
+    if (r.ok() && !r.aborted) {
+        // The boot ROM has handed over: the loader's page is next.
+        program_.autoMode = false;
+        pages_->setTabVisible(kPageFlash, true);
+        pages_->setCurrentIndex(kPageFlash);
+    }
+}
+
+void TForm1::BootRomReadButtonClick() {
+    SetStatus(0, "Read data from MCU");
+    BeginOperation();
+    const BootRomResult r =
+        engine_->Read(control<QLineEdit>("BootRomRead_AddrEdit")->text().toStdString(),
+                      control<QLineEdit>("BootRomRead_CountEdit")->text().toStdString(),
+                      control<QLineEdit>("BootRomRead_ToFileEdit")->text().toStdString());
+    EndOperation();
+    if (r.status == BootRomStatus::Timeout || r.status == BootRomStatus::Aborted)
+        context_.dialogs.beep();
+    // After a failed read the boot ROM may be out of step: connect afresh.
+    if (r.linkError != 0) ConnectButtonClick();
+}
+
+void TForm1::BootRomGetChecksumButtonClick() {
+    BeginOperation();
+    engine_->GetChecksum();
+    EndOperation();
+}
+
+void TForm1::Button7Click() {
+    if (auto name = context_.dialogs.openFileName("Open", kBinFilter, program_.workPath))
+        control<QLineEdit>("BootRomWriteFile_FileEdit")->setText(QString::fromStdString(*name));
+}
+
+void TForm1::Button8Click() {
+    if (auto name = context_.dialogs.openFileName("Open", kBinFilter, program_.workPath))
+        control<QLineEdit>("BootRomRead_ToFileEdit")->setText(QString::fromStdString(*name));
+}
+
+}  // namespace chipwright

@@ -1,0 +1,89 @@
+#include "main_window.h"
+#include "widget_helpers.h"
+
+#include <QGridLayout>
+
+namespace chipwright {
+
+namespace {
+QString AreaName(const char* prefix, int n) { return QString("%1%2").arg(prefix).arg(n); }
+
+// Register presets of the design: area 0 has its own values.
+QString AsrPreset(int n) { return n == 0 ? "0100" : "1000"; }
+QString AcrPreset(int n) { return n == 0 ? "8820" : "1000"; }
+QString AwrPreset(int n) { return n == 0 ? "3378" : "1000"; }
+}  // namespace
+
+QWidget* TForm1::BuildExternalFlashPage() {
+    auto* page = new QWidget(this);
+    auto* grid = new QGridLayout(page);
+    QCheckBox* enable = NewCheck(page, "CB_ExtFlash_enable", "Enable ext. Flash", false);
+    connect(enable, &QCheckBox::clicked, this, [this] { CB_ExtFlash_enableClick(); });
+    grid->addWidget(enable, 0, 0, 1, 2);
+    const char* heads[] = {"", "", "ASR", "ACR", "AWR"};
+    for (int c = 2; c < 5; ++c) grid->addWidget(new QLabel(heads[c], page), 1, c);
+    for (int n = 0; n < kChipSelectCount; ++n) {
+        const int row = n + 2;
+        auto* cs = NewCheck(page, AreaName("CS", n).toLatin1(), AreaName("CS", n), false);
+        connect(cs, &QCheckBox::clicked, this, [this] { CB_ExtFlash_enableClick(); });
+        grid->addWidget(cs, row, 0);
+        grid->addWidget(NewCheck(page, AreaName("CE", n).toLatin1(), "Chip erase", false), row, 1);
+        grid->addWidget(NewEdit(page, AreaName("ASR", n).toLatin1(), AsrPreset(n), 60), row, 2);
+        grid->addWidget(NewEdit(page, AreaName("ACR", n).toLatin1(), AcrPreset(n), 60), row, 3);
+        grid->addWidget(NewEdit(page, AreaName("AWR", n).toLatin1(), AwrPreset(n), 60), row, 4);
+    }
+    QLineEdit* csEnable = NewEdit(page, "CSEnable", "0", 40);
+    csEnable->setVisible(false);
+    QLineEdit* csErase = NewEdit(page, "CSErase", "0", 40);
+    csErase->setEnabled(false);
+    grid->addWidget(csErase, kChipSelectCount + 2, 4);
+    QLabel* note = new QLabel(
+        "NOTE: only flash types with an embedded automatic algorithm of the QFL-Rx family "
+        "can be handled.",
+        page);
+    note->setStyleSheet("color: red;");
+    note->setWordWrap(true);
+    grid->addWidget(note, kChipSelectCount + 3, 0, 1, 5);
+    grid->setRowStretch(kChipSelectCount + 4, 1);
+    return page;
+}
+
+// The chip-select controls follow "Enable ext. Flash" and each area its own box.
+void TForm1::CB_ExtFlash_enableClick() {
+    const bool enabled = control<QCheckBox>("CB_ExtFlash_enable")->isChecked();
+    for (int n = 0; n < kChipSelectCount; ++n) {
+        QCheckBox* cs = findChild<QCheckBox*>(AreaName("CS", n));
+        cs->setEnabled(enabled);
+        const bool area = enabled && cs->isChecked();
+        findChild<QCheckBox*>(AreaName("CE", n))->setEnabled(area);
+        for (const char* reg : {"ASR", "ACR", "AWR"})
+            findChild<QLineEdit*>(AreaName(reg, n))->setEnabled(area);
+    }
+}
+
+void TForm1::ExtFlashToWidgets(const ExtFlashSettings& ext) {
+    control<QCheckBox>("CB_ExtFlash_enable")->setChecked(ext.enable);
+    for (int n = 0; n < kChipSelectCount; ++n) {
+        findChild<QCheckBox*>(AreaName("CS", n))->setChecked(ext.chipSelect[n]);
+        findChild<QCheckBox*>(AreaName("CE", n))->setChecked(ext.chipErase[n]);
+        findChild<QLineEdit*>(AreaName("ASR", n))->setText(QString::fromStdString(ext.asr[n]));
+        findChild<QLineEdit*>(AreaName("ACR", n))->setText(QString::fromStdString(ext.acr[n]));
+        findChild<QLineEdit*>(AreaName("AWR", n))->setText(QString::fromStdString(ext.awr[n]));
+    }
+    CB_ExtFlash_enableClick();
+}
+
+ExtFlashSettings TForm1::ExtFlashFromWidgets() const {
+    ExtFlashSettings ext;
+    ext.enable = control<QCheckBox>("CB_ExtFlash_enable")->isChecked();
+    for (int n = 0; n < kChipSelectCount; ++n) {
+        ext.chipSelect[n] = findChild<QCheckBox*>(AreaName("CS", n))->isChecked();
+        ext.chipErase[n] = findChild<QCheckBox*>(AreaName("CE", n))->isChecked();
+        ext.asr[n] = findChild<QLineEdit*>(AreaName("ASR", n))->text().toStdString();
+        ext.acr[n] = findChild<QLineEdit*>(AreaName("ACR", n))->text().toStdString();
+        ext.awr[n] = findChild<QLineEdit*>(AreaName("AWR", n))->text().toStdString();
+    }
+    return ext;
+}
+
+}  // namespace chipwright

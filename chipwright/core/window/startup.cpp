@@ -1,0 +1,207 @@
+#include "chipwright/core/command_line.h"
+#include "chipwright/core/device_table.h"
+#include "chipwright/core/text_utils.h"
+#include "main_window.h"
+#include "platform/ini_file.h"
+#include "widget_helpers.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QTabWidget>
+
+#include <iostream>
+
+namespace chipwright {
+
+namespace {
+// Device list positions the start-up passes through (the design's order).
+constexpr int kStartDevicePosition = 2;
+constexpr int kDefaultDevicePosition = 4;
+constexpr int kStartBaudrateIndex = 2;
+
+void SetText(QLineEdit* edit, const std::string& text) { edit->setText(QString::fromStdString(text)); }
+std::string Text(const QLineEdit* edit) { return edit->text().toStdString(); }
+}  // namespace
+
+void TForm1::FormCreate() {
+    link_->signalConfig().lines = SignalLines{};  // ONLINE on DTR, RESET on RTS
+    link_->state().bootRomActivity = 255;
+    program_.autoMode = false;
+    ConnectMirrors(*this);
+    SetBaudrateList(true, 0);
+    ShowSignalLines();
+    SyncSignalsToLink();
+    CB_ExtFlash_enableClick();
+    SetBootRomButtons(false, false, false, false, false);
+    engine_->StartKeepAlive();
+}
+
+void TForm1::FormActivate() {
+    if (activated_) return;
+    activated_ = true;
+
+    // 1. Directories and the caption with the program's version.
+    program_.programDir = context_.programDir;
+    setWindowTitle(QString::fromStdString(CaptionWithVersion(
+        windowTitle().toStdString(), FileVersionText(ParseFileVersion(CHIPWRIGHT_VERSION)))));
+    program_.workPath = program_.userPath = program_.programDir;
+
+    // 2. Start values.
+    control<QComboBox>("Baudrate")->setCurrentIndex(kStartBaudrateIndex);
+    control<QComboBox>("DeviceType")->setCurrentIndex(kStartDevicePosition);
+    DeviceTypeSet();
+    control<QLineEdit>("Edit22")->setText("50");
+    control<QLineEdit>("Edit23")->setText("60");
+    for (const char* name : {"Baudrate", "DeviceType"}) control<QWidget>(name)->setEnabled(true);
+    for (const char* name : {"ComPortEdit", "AttemptsEdit"}) control<QWidget>(name)->setEnabled(true);
+    control<QComboBox>("DeviceType")->setCurrentIndex(kDefaultDevicePosition);
+
+    // 3, 4. The settings file.
+    platform::IniFile ini(settingsPath());
+    ApplySettings(ReadSettings(ini, program_.programDir, link_->signalConfig().lines));
+    SetText(control<QLineEdit>("Edit20"), program_.workPath);
+    SetText(control<QLineEdit>("Edit21"), program_.userPath);
+    engine_->setWorkPath(program_.workPath);
+
+    // 6. The command line; a number option with a non-number ends the start-up.
+    if (!ApplyCommandLine()) return;
+
+    // 7. Only the pages that need no connection.
+    pages_->setTabVisible(kPageBootRom, false);
+    pages_->setTabVisible(kPageFlash, false);
+    pages_->setCurrentIndex(kPageAutomatic);
+
+    // 8, 9. The rate list and the port rate.
+    const int index =
+        StartupBaudrateIndex(control<QComboBox>("Baudrate")->currentIndex(), program_.usbRates);
+    SetBaudrateList(program_.usbRates, index);
+    program_.portRate = PortRateForBaudrateIndex(index);
+    link_->SetRate(program_.portRate);
+
+    // 10, 11.
+    DeviceTypeSet();
+    ApplyFileArgument();
+    if (quitDone_) return;
+
+    // 12. A port on the command line connects at once. The automatic sequence
+    // that a program file asks for comes with the flash loader.
+    if (program_.portGiven && !program_.autoMode) {
+        Log("opening port");
+        ConnectButtonClick();
+    }
+}
+
+void TForm1::ApplySettings(const ChipwrightSettings& s) {
+    SetText(control<QLineEdit>("Edit16"), s.progFile);
+    program_.workPath = s.workPath;
+    program_.userPath = s.userPath;
+    SetText(control<QLineEdit>("ResetTimeEdit"), s.resetTime);
+    link_->signalConfig().lines = s.lines;
+    ShowSignalLines();
+    SetText(control<QLineEdit>("AttemptsEdit"), s.attempts);
+    SetText(control<QLineEdit>("ComPortEdit"), s.comPort);
+    program_.usbRates = s.usbBaudrates;
+    control<QCheckBox>("BlockTransferCheckBox")->setChecked(s.blockTransfer);
+    control<QComboBox>("Baudrate")->setCurrentIndex(s.baudrateIndex);
+    SelectDeviceCode(s.deviceCode);
+    ExtFlashToWidgets(s.extFlash);
+}
+
+ChipwrightSettings TForm1::CollectSettings() const {
+    ChipwrightSettings s;
+    s.progFile = Text(control<QLineEdit>("Edit16"));
+    s.workPath = Text(control<QLineEdit>("Edit20"));
+    s.userPath = Text(control<QLineEdit>("Edit21"));
+    s.resetTime = Text(control<QLineEdit>("ResetTimeEdit"));
+    s.lines = link_->signalConfig().lines;
+    s.attempts = Text(control<QLineEdit>("AttemptsEdit"));
+    s.comPort = Text(control<QLineEdit>("ComPortEdit"));
+    s.usbBaudrates = program_.usbRates;
+    s.blockTransfer = control<QCheckBox>("BlockTransferCheckBox")->isChecked();
+    s.baudrateIndex = control<QComboBox>("Baudrate")->currentIndex();
+    s.deviceCode = selectedDeviceCode().value_or(kNoDeviceCode);
+    s.extFlash = ExtFlashFromWidgets();
+    return s;
+}
+
+bool TForm1::ApplyCommandLine() {
+    const CommandLine cl = ParseCommandLine(context_.arguments);
+    if (cl.comPort) SetText(control<QLineEdit>("ComPortEdit"), *cl.comPort);
+    program_.portGiven = program_.portGiven || cl.portGiven;
+    program_.showTimings = cl.showTimings;
+    program_.speedUp = cl.speed;
+    program_.psvOption = cl.psv;
+    if (cl.attempts) SetText(control<QLineEdit>("AttemptsEdit"), *cl.attempts);
+    program_.ignoreBlankResult = cl.ignoreBlankResult;
+    program_.s5CheckOff = cl.s5CheckOff;
+    if (cl.callAddress) {
+        program_.commandLineCallAddress = cl.callAddress;
+        RestoreCallAddress();
+    }
+    program_.result.quitAfterResult = cl.quitAfterResult;
+    program_.noHandshake = cl.noHandshake;
+    program_.result.fileName = cl.resultLogFile;
+    program_.result.pending = cl.resultLogPending;
+    for (const std::string& line : cl.logLines) Log(line);
+    if (cl.resetTime) SetText(control<QLineEdit>("ResetTimeEdit"), *cl.resetTime);
+    program_.usbRates = program_.usbRates || cl.usbRates;
+    if (cl.autoSectorList) program_.autoSectorList = *cl.autoSectorList;
+    if (cl.blockTransfer) control<QCheckBox>("BlockTransferCheckBox")->setChecked(true);
+    program_.writeBlockedFile = cl.writeBlockedFile;
+    if (cl.blockTransferOffset)
+        SetText(control<QLineEdit>("BlockTransferOffsetEdit"), *cl.blockTransferOffset);
+    if (cl.uclk) program_.uclk = *cl.uclk;
+    ApplySignalRequests(link_->signalConfig().lines, cl.signalRequests);
+    ShowSignalLines();
+    if (cl.portRate) program_.portRate = *cl.portRate;
+    if (cl.baudrateIndex) control<QComboBox>("Baudrate")->setCurrentIndex(*cl.baudrateIndex);
+    ExtFlashSettings ext = ExtFlashFromWidgets();
+    ApplyExtFlashOps(ext, cl.extFlashOps);
+    ExtFlashToWidgets(ext);
+    if (cl.deviceCode) SelectDeviceCode(*cl.deviceCode);
+    BaudrateChange();
+    if (cl.trace) {
+        control<QCheckBox>("CreateTrace")->setChecked(true);
+        CreateTraceClick();
+    }
+    if (cl.fatalError) {
+        context_.dialogs.messageBox("Chipwright", *cl.fatalError, {platform::DialogButton::Ok},
+                                    platform::MessageIcon::Error);
+        return false;
+    }
+    return true;
+}
+
+void TForm1::ApplyFileArgument() {
+    const FileArgument arg = ClassifyFileArgument(context_.arguments);
+    switch (arg.kind) {
+        case FileArgument::Kind::None: return;
+        case FileArgument::Kind::HexFile:
+            Log(arg.logLine);
+            SetText(control<QLineEdit>("Edit16"), arg.text);  // mirrored to FFProgFile_FileEdit
+            program_.autoMode = true;
+            return;
+        case FileArgument::Kind::IllegalExtension:
+            program_.portGiven = false;
+            Log(arg.logLine);
+            RecordResult(arg.resultCode.value_or(kResultIllegalExtension));
+            return;
+        case FileArgument::Kind::UserPath:
+            Log(arg.logLine);
+            program_.userPath = arg.text;
+            SetText(control<QLineEdit>("Edit21"), arg.text);
+            return;
+    }
+}
+
+void TForm1::FormClose() {
+    if (settingsWritten_) return;
+    settingsWritten_ = true;
+    link_->setTraceSink({});
+    trace_.stop();
+    platform::IniFile ini(settingsPath());
+    if (!WriteSettings(ini, CollectSettings()))
+        std::cerr << "unable to write " << settingsPath() << std::endl;
+}
+
+}  // namespace chipwright
