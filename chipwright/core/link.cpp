@@ -19,7 +19,9 @@ Link::Link(platform::SerialPort& port, platform::Runtime& runtime, LogSink log,
     };
 }
 
-Link::~Link() { port_.setTraceSink({}); }
+Link::~Link() {
+    port_.setTraceSink({});
+}
 
 void Link::Log(const std::string& line) const {
     if (log_) log_(line);
@@ -52,11 +54,17 @@ void Link::RestartTimer1(int ms) {
     StartTimer1(ms);
 }
 
-void Link::StopTimer1() { timer1_->setEnabled(false); }
+void Link::StopTimer1() {
+    timer1_->setEnabled(false);
+}
 
-void Link::ProcessMessages() { runtime_.processMessages(); }
+void Link::ProcessMessages() {
+    runtime_.processMessages();
+}
 
-void Link::SpinDelay() { runtime_.sleep(kSpinDelayMs); }
+void Link::SpinDelay() {
+    runtime_.sleep(kSpinDelayMs);
+}
 
 bool Link::WriteRaw(const uint8_t* data, int size) {
     return port_.isOpen() && port_.write(data, size) == size;
@@ -78,7 +86,9 @@ bool Link::WaitForWriteSpace() {
     return port_.isOpen();
 }
 
-std::optional<uint8_t> Link::WaitEcho() { return ReadCharWait(kEchoWaitMs); }
+std::optional<uint8_t> Link::WaitEcho() {
+    return ReadCharWait(kEchoWaitMs);
+}
 
 bool Link::SendText(std::string_view text) {
     for (char c : text) {
@@ -171,9 +181,11 @@ int HexDigitValue(char c) {
 
 int Link::SendPackedLine(std::string_view line, bool* echoOk) {
     std::vector<uint8_t> bytes;
-    for (size_t i = 0; i < line.size() && i < 2; ++i) bytes.push_back(static_cast<uint8_t>(line[i]));
+    for (size_t i = 0; i < line.size() && i < 2; ++i)
+        bytes.push_back(static_cast<uint8_t>(line[i]));
     for (size_t i = 2; i + 1 < line.size() && bytes.size() < kMaxPackedBytes; i += 2)
-        bytes.push_back(static_cast<uint8_t>(HexDigitValue(line[i]) * 16 + HexDigitValue(line[i + 1])));
+        bytes.push_back(
+            static_cast<uint8_t>(HexDigitValue(line[i]) * 16 + HexDigitValue(line[i + 1])));
     const int sent = port_.isOpen() ? port_.write(bytes.data(), static_cast<int>(bytes.size())) : 0;
     bool ok = sent == static_cast<int>(bytes.size());
     if (state_.echoMode) {
@@ -203,7 +215,9 @@ void Link::SetResetLine(bool active) {
     DriveLine(signals_.lines.reset, LineAsserted(active, signals_.resetLevelHigh));
 }
 
-std::string Link::ResetTimeError() const { return CheckResetTime(signals_.resetTimeText).error; }
+std::string Link::ResetTimeError() const {
+    return CheckResetTime(signals_.resetTimeText).error;
+}
 
 bool Link::Wait10ms() {
     const auto check = CheckResetTime(signals_.resetTimeText);
@@ -216,7 +230,9 @@ bool Link::Wait10ms() {
     return true;
 }
 
-int64_t Link::TimeOfDayMs() const { return chipwright::TimeOfDayMs(runtime_.wallClock()); }
+int64_t Link::TimeOfDayMs() const {
+    return chipwright::TimeOfDayMs(runtime_.wallClock());
+}
 
 OpenResult Link::OpenLink(int comNumber, int baud) {
     if (port_.isOpen()) {

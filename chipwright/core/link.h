@@ -23,21 +23,21 @@ using LogSink = std::function<void(const std::string&)>;
 // signal_lines.h), their active levels and the reset pulse length.
 struct SignalConfig {
     SignalLines lines;
-    bool onlineLevelHigh = false;  // RG_OL_LEVEL: "low" at every start
-    bool resetLevelHigh = false;   // RB_RST_LEVEL
+    bool onlineLevelHigh = false;      // RG_OL_LEVEL: "low" at every start
+    bool resetLevelHigh = false;       // RB_RST_LEVEL
     std::string resetTimeText = "10";  // milliseconds, as typed
 };
 
 // Program-wide run state shared by the window, the boot ROM and the flash loader.
 struct LinkState {
-    bool portOpen = false;        // the port was opened for the port number in use
-    bool connected = false;       // the boot ROM answered the start characters
-    bool echoMode = false;        // the line echoes every byte sent (K-line)
-    int linkError = 0;            // 0 none; 1 time-out; counts failed command bytes
-    bool abortRequested = false;  // Abort, Quit, Disconnect
-    uint16_t runningChecksum = 0; // sum of the data bytes of the last boot-ROM transfer
-    int bootRomActivity = 255;    // 255 not connected, 0 idle, 1..5 the running operation
-    uint8_t lookAhead = 0;        // the byte the last PollChar took
+    bool portOpen = false;         // the port was opened for the port number in use
+    bool connected = false;        // the boot ROM answered the start characters
+    bool echoMode = false;         // the line echoes every byte sent (K-line)
+    int linkError = 0;             // 0 none; 1 time-out; counts failed command bytes
+    bool abortRequested = false;   // Abort, Quit, Disconnect
+    uint16_t runningChecksum = 0;  // sum of the data bytes of the last boot-ROM transfer
+    int bootRomActivity = 255;     // 255 not connected, 0 idle, 1..5 the running operation
+    uint8_t lookAhead = 0;         // the byte the last PollChar took
     bool lookAheadValid = false;
 };
 
@@ -53,7 +53,7 @@ struct OpenResult {
 };
 
 class Link {
-public:
+  public:
     // Bytes of the transmit queue (and of the receive queue).
     static constexpr int kQueueSize = 4096;
     // Writers wait until this much of the transmit queue is free again.
@@ -139,7 +139,7 @@ public:
     bool SetRate(int baud);
     bool SetStopBits(platform::StopBits stopBits);
 
-private:
+  private:
     bool WaitForWriteSpace();
     std::optional<uint8_t> WaitEcho();
     void TracePort(platform::TraceDirection direction, const uint8_t* data, size_t size);

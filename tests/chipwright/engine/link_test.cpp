@@ -9,7 +9,7 @@ namespace {
 // ---- the port and its lines --------------------------------------------------------------
 
 class LinkTest : public ::testing::Test {
-protected:
+  protected:
     ScriptedDevice device;
     LinkBench bench{device};
     Link& link = *bench.link;
@@ -190,8 +190,8 @@ TEST_F(LinkTest, SendPackedLineConvertsHexPairsAfterTheType) {
     ASSERT_TRUE(bench.open());
     EXPECT_EQ(link.SendPackedLine("S30900001000a1B2C3F"), 10);  // odd last digit left out
     rt.advance(20);
-    const std::string want = std::string("S3") + '\x09' + '\x00' + '\x00' + '\x10' + '\x00' +
-                             '\xA1' + '\xB2' + '\xC3';
+    const std::string want =
+        std::string("S3") + '\x09' + '\x00' + '\x00' + '\x10' + '\x00' + '\xA1' + '\xB2' + '\xC3';
     EXPECT_EQ(device.receivedText(), want);
 
     link.state().echoMode = true;
