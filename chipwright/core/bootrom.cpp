@@ -210,7 +210,12 @@ std::optional<std::vector<uint8_t>> BootRomEngine::ReadQuiet(uint32_t address, u
 std::optional<std::string> BootRomEngine::ReadWithRetries(uint32_t address, uint32_t count,
                                                           bool asText) {
     for (int attempt = 0; attempt < kIdentificationAttempts; ++attempt) {
-        if (attempt > 0) link_.runtime().sleep(kIdentificationRetryMs);
+        if (attempt > 0) {
+            // Keep the window (and its Abort button) alive between the attempts.
+            const int64_t until = link_.runtime().nowMs() + kIdentificationRetryMs;
+            while (link_.runtime().nowMs() < until && !st_.abortRequested) link_.ProcessMessages();
+            if (st_.abortRequested) break;
+        }
         const auto bytes = ReadQuiet(address, count);
         if (bytes) {
             if (asText) return std::string(bytes->begin(), bytes->end());
