@@ -1,0 +1,98 @@
+// The chipwright program against chip-sim over a pseudo-terminal, in real time.
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+namespace {
+
+// Real-time bounds, generous for a loaded machine.
+constexpr int kStartMs = 10000;
+constexpr int kRunMs = 30000;
+
+QString Bin(const char* name) { return QString(CHIPWRIGHT_BIN_DIR) + "/" + name; }
+
+class ProgramE2E : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        // A copy of the program keeps its settings file in the scratch directory.
+        program = dir.filePath("chipwright");
+        ASSERT_TRUE(QFile::copy(Bin("chipwright"), program));
+        QFile(program).setPermissions(QFile::permissions(program) | QFileDevice::ExeOwner);
+    }
+    void TearDown() override {
+        for (QProcess* p : {&app, &sim}) {
+            if (p->state() != QProcess::NotRunning) {
+                p->kill();
+                p->waitForFinished(kStartMs);
+            }
+        }
+    }
+
+    void startSim(const QStringList& extra) {
+        link = dir.filePath("chip");
+        sim.start(Bin("chip-sim"), QStringList{"--port", link, "--device", "8"} + extra);
+        ASSERT_TRUE(sim.waitForStarted(kStartMs));
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kStartMs);
+        while (!QFileInfo::exists(link) && std::chrono::steady_clock::now() < until)
+            QThread::msleep(20);
+        ASSERT_TRUE(QFileInfo::exists(link)) << sim.readAllStandardError().toStdString();
+    }
+
+    void startProgram(const QStringList& args) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("COMPORTS", "3=" + link);
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        env.insert("XDG_CONFIG_HOME", dir.filePath("config"));
+        app.setProcessEnvironment(env);
+        app.setWorkingDirectory(dir.path());
+        app.start(program, args);
+        ASSERT_TRUE(app.waitForStarted(kStartMs));
+    }
+
+    // Reads standard output until it holds text or the time is up.
+    bool waitForOutput(const QByteArray& text) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kRunMs);
+        while (!output.contains(text) && std::chrono::steady_clock::now() < until) {
+            app.waitForReadyRead(200);
+            output += app.readAllStandardOutput();
+            if (app.state() == QProcess::NotRunning) {
+                output += app.readAllStandardOutput();
+                break;
+            }
+        }
+        return output.contains(text);
+    }
+
+    QTemporaryDir dir;
+    QString program;
+    QString link;
+    QProcess sim;
+    QProcess app;
+    QByteArray output;
+};
+
+TEST_F(ProgramE2E, ConnectsAndIdentifiesTheChip) {
+    startSim({});
+    startProgram({"3", "-D8"});
+    EXPECT_TRUE(waitForOutput("Connection OK.")) << output.toStdString();
+    EXPECT_TRUE(waitForOutput("\n0x")) << output.toStdString();  // the identification line
+}
+
+TEST_F(ProgramE2E, SilentChipRecordsCodeSixAndQuits) {
+    startSim({"--silent"});
+    const QString result = dir.filePath("res.txt");
+    startProgram({"3", "-D8", "-E" + result, "-Q"});
+    EXPECT_TRUE(waitForOutput("There was no reply !")) << output.toStdString();
+    ASSERT_TRUE(app.waitForFinished(kRunMs)) << "the program did not quit by itself";
+    QFile file(result);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(file.readAll().startsWith("code=6"));
+}
+
+}  // namespace
