@@ -29,7 +29,7 @@ constexpr long long kSerialNo = 4711;
 constexpr int kQueue = 2048;
 
 class StatorProcess : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         ASSERT_TRUE(dir_.isValid());
         link_ = dir_.filePath("stator").toStdString();
