@@ -77,15 +77,15 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "chip-sim: %s\n", e.what());
         return 1;
     }
+    // Signals first: whoever sees the link may stop us at once, and the link must go with us.
+    if (!quitOnSignals(app)) {
+        std::fprintf(stderr, "chip-sim: cannot catch signals\n");
+        return 1;
+    }
     platform::QtRuntime runtime;
     platform::PtyHost host(runtime, *chip);
     if (!host.open(cl.port, &error)) {
         std::fprintf(stderr, "chip-sim: cannot create %s: %s\n", cl.port.c_str(), error.c_str());
-        return 1;
-    }
-    if (!quitOnSignals(app)) {
-        std::fprintf(stderr, "chip-sim: cannot catch signals\n");
-        host.close();
         return 1;
     }
     std::printf("chip-sim: %s on %s (%s)\n", describe(*chip).c_str(), cl.port.c_str(),
