@@ -5,11 +5,10 @@
 #include "platform/qt_runtime.h"
 #include "platform/qt_serial_port.h"
 #include "platform/text_format.h"
+#include "tests/support/sim_process.h"
 
 #include <gtest/gtest.h>
 #include <QFile>
-#include <QFileInfo>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <cstdint>
@@ -18,11 +17,8 @@
 
 namespace {
 
-// Real time: generous, a loaded CI machine must not make these fail.
-constexpr int kStartTimeoutMs = 15000;  // program start until its link exists
-constexpr int kReplyTimeoutMs = 5000;   // request sent until the whole reply is here
-constexpr int kPollMs = 5;              // pause between looks at the port or the link
-constexpr int kStopTimeoutMs = 5000;    // SIGTERM until the program has ended
+// Real time: generous, a loaded CI machine must not make this fail.
+constexpr int kReplyTimeoutMs = 5000;  // request sent until the whole reply is here
 
 constexpr int kCom = 3;
 constexpr long long kSerialNo = 4711;
@@ -34,33 +30,15 @@ protected:
         ASSERT_TRUE(dir_.isValid());
         link_ = dir_.filePath("stator").toStdString();
         log_ = dir_.filePath("requests.log");
-        sim_.setProgram(STATOR_SIM);
-        sim_.setArguments({"--port", QString::fromStdString(link_), "--serial",
-                           QString::number(kSerialNo), "--log", log_});
-        sim_.start();
-        ASSERT_TRUE(sim_.waitForStarted(kStartTimeoutMs)) << sim_.errorString().toStdString();
-        ASSERT_TRUE(waitFor([&] { return QFileInfo::exists(QString::fromStdString(link_)); },
-                            kStartTimeoutMs))
-            << "no link from stator-sim: " << sim_.readAllStandardError().toStdString();
+        const std::string error =
+            sim_.start(STATOR_SIM, QString::fromStdString(link_),
+                       {"--serial", QString::number(kSerialNo), "--log", log_});
+        ASSERT_EQ(error, "");
     }
 
-    void TearDown() override {
-        if (sim_.state() == QProcess::NotRunning) return;
-        sim_.terminate();
-        if (!sim_.waitForFinished(kStopTimeoutMs)) sim_.kill();
-        sim_.waitForFinished(kStopTimeoutMs);
-    }
-
-    // Polls pred with the event loop running; false once limitMs has passed
-    // or the simulator has ended.
+    // Polls pred with the event loop running, while the simulator lives.
     bool waitFor(const std::function<bool()>& pred, int limitMs) {
-        const int64_t end = runtime_.nowMs() + limitMs;
-        while (!pred()) {
-            if (runtime_.nowMs() >= end || sim_.state() == QProcess::NotRunning) return false;
-            runtime_.processMessages();
-            runtime_.sleep(kPollMs);
-        }
-        return true;
+        return testsupport::waitUntil(runtime_, pred, limitMs, [this] { return sim_.running(); });
     }
 
     // Reads until a CR arrives or the time is up.
@@ -83,7 +61,7 @@ protected:
     QTemporaryDir dir_;
     std::string link_;
     QString log_;
-    QProcess sim_;
+    testsupport::SimProcess sim_;
 };
 
 TEST_F(StatorProcess, AnswersSerialNumberReadThroughComMap) {
@@ -127,11 +105,10 @@ TEST_F(StatorProcess, PortIsHeldExclusively) {
 }
 
 TEST_F(StatorProcess, RemovesLinkWhenStopped) {
-    sim_.terminate();
-    ASSERT_TRUE(sim_.waitForFinished(kStopTimeoutMs));
-    EXPECT_EQ(sim_.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(sim_.exitCode(), 0);
-    EXPECT_FALSE(QFileInfo(QString::fromStdString(link_)).isSymLink());
+    ASSERT_TRUE(sim_.terminate());
+    EXPECT_EQ(sim_.process().exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(sim_.process().exitCode(), 0);
+    EXPECT_FALSE(sim_.linkExists());
 }
 
 }  // namespace

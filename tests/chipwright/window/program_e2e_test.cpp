@@ -1,10 +1,10 @@
 // The chipwright program against chip-sim over a pseudo-terminal, in real time.
+#include "tests/support/sim_process.h"
+
+#include <gtest/gtest.h>
 #include <QFile>
-#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <QThread>
-#include <gtest/gtest.h>
 
 #include <chrono>
 
@@ -14,7 +14,9 @@ namespace {
 constexpr int kStartMs = 10000;
 constexpr int kRunMs = 30000;
 
-QString Bin(const char* name) { return QString(CHIPWRIGHT_BIN_DIR) + "/" + name; }
+QString Bin(const char* name) {
+    return QString(CHIPWRIGHT_BIN_DIR) + "/" + name;
+}
 
 class ProgramE2E : public ::testing::Test {
 protected:
@@ -26,22 +28,15 @@ protected:
         QFile(program).setPermissions(QFile::permissions(program) | QFileDevice::ExeOwner);
     }
     void TearDown() override {
-        for (QProcess* p : {&app, &sim}) {
-            if (p->state() != QProcess::NotRunning) {
-                p->kill();
-                p->waitForFinished(kStartMs);
-            }
+        if (app.state() != QProcess::NotRunning) {
+            app.kill();
+            app.waitForFinished(kStartMs);
         }
     }
 
     void startSim(const QStringList& extra) {
         link = dir.filePath("chip");
-        sim.start(Bin("chip-sim"), QStringList{"--port", link, "--device", "8"} + extra);
-        ASSERT_TRUE(sim.waitForStarted(kStartMs));
-        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kStartMs);
-        while (!QFileInfo::exists(link) && std::chrono::steady_clock::now() < until)
-            QThread::msleep(20);
-        ASSERT_TRUE(QFileInfo::exists(link)) << sim.readAllStandardError().toStdString();
+        ASSERT_EQ(sim.start(Bin("chip-sim"), link, QStringList{"--device", "8"} + extra), "");
     }
 
     void startProgram(const QStringList& args) {
@@ -72,7 +67,7 @@ protected:
     QTemporaryDir dir;
     QString program;
     QString link;
-    QProcess sim;
+    testsupport::SimProcess sim;
     QProcess app;
     QByteArray output;
 };

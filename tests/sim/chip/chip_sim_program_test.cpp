@@ -4,11 +4,11 @@
 #include "platform/com_map.h"
 #include "platform/qt_runtime.h"
 #include "platform/qt_serial_port.h"
+#include "tests/support/sim_process.h"
 
 #include <gtest/gtest.h>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <functional>
@@ -18,10 +18,7 @@
 namespace {
 
 // Real time: generous, a loaded machine must not make these fail.
-constexpr int kStartTimeoutMs = 15000;  // program start until its link exists
-constexpr int kReplyTimeoutMs = 5000;   // request sent until the whole reply is here
-constexpr int kPollMs = 5;              // pause between looks at the port, the link, the log
-constexpr int kStopTimeoutMs = 5000;    // SIGTERM until the program has ended
+constexpr int kReplyTimeoutMs = 5000;  // request sent until the whole reply is here
 
 constexpr int kCom = 3;
 constexpr int kQueue = 4096;
@@ -29,36 +26,18 @@ constexpr int kQueue = 4096;
 using Bytes = std::vector<uint8_t>;
 
 class ChipSimProgram : public ::testing::Test {
-  protected:
+protected:
     void start(const QStringList& extra) {
         ASSERT_TRUE(dir_.isValid());
         link_ = dir_.filePath("chip").toStdString();
         log_ = dir_.filePath("requests.log");
-        sim_.setProgram(CHIP_SIM);
-        sim_.setArguments(QStringList{"--port", QString::fromStdString(link_), "--log", log_} +
-                          extra);
-        sim_.start();
-        ASSERT_TRUE(sim_.waitForStarted(kStartTimeoutMs)) << sim_.errorString().toStdString();
-        ASSERT_TRUE(waitFor([&] { return QFileInfo::exists(QString::fromStdString(link_)); },
-                            kStartTimeoutMs))
-            << "no link from chip-sim: " << sim_.readAllStandardError().toStdString();
-    }
-
-    void TearDown() override {
-        if (sim_.state() == QProcess::NotRunning) return;
-        sim_.terminate();
-        if (!sim_.waitForFinished(kStopTimeoutMs)) sim_.kill();
-        sim_.waitForFinished(kStopTimeoutMs);
+        ASSERT_EQ(
+            sim_.start(CHIP_SIM, QString::fromStdString(link_), QStringList{"--log", log_} + extra),
+            "");
     }
 
     bool waitFor(const std::function<bool()>& pred, int limitMs) {
-        const int64_t end = runtime_.nowMs() + limitMs;
-        while (!pred()) {
-            if (runtime_.nowMs() >= end || sim_.state() == QProcess::NotRunning) return false;
-            runtime_.processMessages();
-            runtime_.sleep(kPollMs);
-        }
-        return true;
+        return testsupport::waitUntil(runtime_, pred, limitMs, [this] { return sim_.running(); });
     }
 
     std::unique_ptr<platform::SerialPort> openPort(int baud) {
@@ -95,7 +74,7 @@ class ChipSimProgram : public ::testing::Test {
     QTemporaryDir dir_;
     std::string link_;
     QString log_;
-    QProcess sim_;
+    testsupport::SimProcess sim_;
 };
 
 TEST_F(ChipSimProgram, ConnectsAndReadsTheIdentifierOverAPseudoTerminal) {
@@ -118,17 +97,16 @@ TEST_F(ChipSimProgram, SeesTheRateTheProgramSetOnTheTerminal) {
 
 TEST_F(ChipSimProgram, RemovesItsLinkWhenStopped) {
     start({"--device", "18", "--silent"});
-    sim_.terminate();
-    ASSERT_TRUE(sim_.waitForFinished(kStopTimeoutMs));
-    EXPECT_EQ(sim_.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(sim_.exitCode(), 0);
-    EXPECT_FALSE(QFileInfo(QString::fromStdString(link_)).isSymLink());
+    ASSERT_TRUE(sim_.terminate());
+    EXPECT_EQ(sim_.process().exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(sim_.process().exitCode(), 0);
+    EXPECT_FALSE(sim_.linkExists());
 }
 
 TEST(ChipSimArguments, BadArgumentsEndWithUsage) {
     QProcess p;
     p.start(CHIP_SIM, {"--port", "/tmp/never-made", "--device", "10"});
-    ASSERT_TRUE(p.waitForFinished(kStopTimeoutMs));
+    ASSERT_TRUE(p.waitForFinished(testsupport::kProgramStopMs));
     EXPECT_EQ(p.exitCode(), 2);
     EXPECT_TRUE(p.readAllStandardError().contains("no device with code 10"));
     EXPECT_FALSE(QFileInfo::exists("/tmp/never-made"));

@@ -1,6 +1,8 @@
 // The stator-sim program end to end: a real process on a real
 // pseudo-terminal, talked to through a raw file descriptor.
 
+#include "tests/support/sim_process.h"
+
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
@@ -54,11 +56,13 @@ TEST(StatorSimProgram, AnswersCode110WithItsSerialAndCleansUp) {
     QTemporaryDir dir;
     const std::string link = dir.filePath("stator-tty").toStdString();
     const std::string log = dir.filePath("stator.log").toStdString();
-    QProcess sim;
-    sim.start(STATOR_SIM_PROGRAM, {"--port", QString::fromStdString(link), "--serial", "4711",
-                                   "--log", QString::fromStdString(log)});
-    ASSERT_TRUE(sim.waitForStarted(kStartMs));
-    ASSERT_TRUE(sim.waitForReadyRead(kStartMs)) << sim.readAllStandardError().toStdString();
+    testsupport::SimProcess program;
+    ASSERT_EQ(program.start(STATOR_SIM_PROGRAM, QString::fromStdString(link),
+                            {"--serial", "4711", "--log", QString::fromStdString(log)}),
+              "");
+    QProcess& sim = program.process();
+    ASSERT_TRUE(sim.canReadLine() || sim.waitForReadyRead(kStartMs))
+        << sim.readAllStandardError().toStdString();
     const std::string terminal = sim.readLine().trimmed().toStdString();
     EXPECT_EQ(terminal.rfind("/dev/pts/", 0), 0u) << terminal;
 
@@ -70,8 +74,7 @@ TEST(StatorSimProgram, AnswersCode110WithItsSerialAndCleansUp) {
     EXPECT_EQ(readReply(fd, 14), "&107       60\r");
     ::close(fd);
 
-    sim.terminate();  // SIGTERM
-    ASSERT_TRUE(sim.waitForFinished(kStartMs));
+    ASSERT_TRUE(program.terminate());  // SIGTERM
     EXPECT_EQ(sim.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(sim.exitCode(), 0);
     struct stat st;
