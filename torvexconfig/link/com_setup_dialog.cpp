@@ -167,7 +167,6 @@ void TFormCOMSetup::FormCreate() {
     // An index past the end leaves the list without selection.
     ComboBoxPort->setCurrentIndex(portListIndex < ComboBoxPort->count() ? portListIndex : -1);
     LineSettings = platform::LineSettings{};  // 19200 baud, 8 data bits, no parity, 1 stop bit
-    LineSettings.xonXoff = false;
     RecvBufferSize = XmitBufferSize = kDefaultBufferSize;
     showBufferSizes();
 }

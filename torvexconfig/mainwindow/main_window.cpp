@@ -260,16 +260,10 @@ void TForm1::FormClose() {
     if (closed_) return;
     closed_ = true;
     context_.can.close();
-    if (ComOpen) {
-        ComPorts ports(context_.serial);
-        ports.CloseComPort(ComHandle);
-        ComOpen = false;
-    }
-    if (ComOpen2) {
-        ComPorts ports(context_.serial);
-        ports.CloseComPort(ComHandle2);
-        ComOpen2 = false;
-    }
+    ComPorts ports(context_.serial);
+    if (ComOpen) ports.CloseComPort(ComHandle);
+    if (ComOpen2) ports.CloseComPort(ComHandle2);
+    ComOpen = ComOpen2 = false;
     Timer1->stop();
 }
 
