@@ -9,6 +9,9 @@ namespace platform {
 // shift register: a byte occupies the wire for its character time.
 class SimSerialSystem::Wire : public DeviceLine {
 public:
+    // "Unlimited": more than any program writes, with room left for arithmetic.
+    static constexpr int kUnlimitedBytes = 1 << 30;
+
     Wire(Runtime& rt, SerialDevice* device) : rt_(rt), device_(device) {
         if (device_) device_->attach(*this);
     }
@@ -37,6 +40,7 @@ public:
     LineSettings settings_;
     int rxQueueSize_ = 2048;
     int txQueueSize_ = 2048;
+    int txQueueLimit_ = 0;  // see setTransmitQueueLimit
     std::deque<uint8_t> rx_;
     int txPending_ = 0;
     uint64_t session_ = 0;
@@ -57,7 +61,9 @@ public:
         ++session_;
         settings_ = s;
         rxQueueSize_ = rxq;
-        txQueueSize_ = txq;
+        txQueueSize_ = txQueueLimit_ == SimSerialSystem::kUnlimitedQueue ? kUnlimitedBytes
+                       : txQueueLimit_ > 0                               ? txQueueLimit_
+                                                                         : txq;
         rx_.clear();
         txPending_ = 0;
         toHostBusyUntil_ = toDeviceBusyUntil_ = rt_.nowUs();
@@ -202,6 +208,10 @@ void SimSerialSystem::addEmptyPort(int comNumber) {
 
 void SimSerialSystem::setBusy(int comNumber, bool busy) {
     if (Wire* w = wire(comNumber)) w->busyElsewhere_ = busy;
+}
+
+void SimSerialSystem::setTransmitQueueLimit(int comNumber, int bytes) {
+    if (Wire* w = wire(comNumber)) w->txQueueLimit_ = bytes;
 }
 
 bool SimSerialSystem::exists(int comNumber) { return wire(comNumber) != nullptr; }

@@ -23,6 +23,11 @@ public:
     void addEmptyPort(int comNumber);
     // Marks a port as held open by another program.
     void setBusy(int comNumber, bool busy);
+    // What the driver and the adapter can hold on the way out, whatever size
+    // the program asks for at open: real adapters and the kernel buffer from
+    // a few KiB to far more. 0 (the default) takes the program's size.
+    static constexpr int kUnlimitedQueue = -1;
+    void setTransmitQueueLimit(int comNumber, int bytes);
 
     bool exists(int comNumber) override;
     std::unique_ptr<SerialPort> createPort() override;

@@ -72,6 +72,33 @@ std::optional<unsigned long long> parseHex(std::string_view text) {
     return value;
 }
 
+int hexDigitValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return -1;
+}
+
+std::optional<uint32_t> parseHex32(std::string_view text) {
+    uint32_t value = 0;
+    int significant = 0;
+    for (char c : text) {
+        const int digit = hexDigitValue(c);
+        if (digit < 0) return std::nullopt;
+        if (significant == 0 && digit == 0) continue;  // leading zeros do not count
+        if (++significant > 8) return std::nullopt;
+        value = value * 16 + static_cast<uint32_t>(digit);
+    }
+    return value;
+}
+
+std::string formatHex(uint32_t value, int digits) {
+    char buffer[16];
+    std::snprintf(buffer, sizeof buffer, "%0*X", std::clamp(digits, 0, 8),
+                  static_cast<unsigned>(value));
+    return buffer;
+}
+
 std::string toUpper(std::string_view text) {
     std::string out(text);
     for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));

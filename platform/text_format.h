@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -20,6 +21,13 @@ std::optional<long long> parseInt(std::string_view text);
 long long parseIntOr(std::string_view text, long long fallback);
 // Hexadecimal digits only, no prefix.
 std::optional<unsigned long long> parseHex(std::string_view text);
+// Strict 32-bit hex: hex digits only (no blanks, no prefix, no sign), at most
+// eight significant ones; an empty text gives 0.
+std::optional<uint32_t> parseHex32(std::string_view text);
+// Value of one hex digit, -1 for anything else.
+int hexDigitValue(char c);
+// Upper-case hex padded with leading zeros to at least `digits` (at most 8).
+std::string formatHex(uint32_t value, int digits);
 
 std::string trim(std::string_view text);
 std::string toUpper(std::string_view text);

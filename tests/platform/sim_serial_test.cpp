@@ -106,3 +106,18 @@ TEST_F(SimSerialTest, TraceSinkSeesBothDirections) {
     port->read(buf, 4);
     EXPECT_EQ(trace, ">hi<hi");
 }
+
+TEST_F(SimSerialTest, TransmitQueueLimitOverridesWhatTheProgramAsks) {
+    struct Case {
+        int limit;
+        int accepted;
+    } cases[] = {{0, 2048}, {16, 16}, {SimSerialSystem::kUnlimitedQueue, 100000}};
+    const std::string block(100000, 'x');
+    for (const Case& c : cases) {
+        port->close();
+        system.setTransmitQueueLimit(3, c.limit);
+        ASSERT_TRUE(port->open(3, LineSettings{}, 2048, 2048));
+        EXPECT_EQ(port->write(block), c.accepted) << c.limit;
+        EXPECT_EQ(port->bytesToSend(), c.accepted) << "all of it still has to leave";
+    }
+}

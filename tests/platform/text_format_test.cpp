@@ -36,3 +36,15 @@ TEST(TextFormat, ParsingIsStrict) {
     EXPECT_FALSE(parseHex("G1"));
     EXPECT_FALSE(parseHex("-1"));
 }
+
+TEST(TextFormat, Hex32RefusesWhatALooseReaderWouldMisread) {
+    EXPECT_EQ(parseHex32(""), 0u);
+    EXPECT_EQ(parseHex32("0001F4000"), 0x1F4000u);  // leading zeros do not count
+    EXPECT_EQ(parseHex32("ffffffff"), 0xFFFFFFFFu);
+    for (const char* bad : {"100000000", "12G4", " 12", "0x12", "-1", "1 "})
+        EXPECT_FALSE(parseHex32(bad)) << bad;
+    EXPECT_EQ(hexDigitValue('b'), 11);
+    EXPECT_EQ(hexDigitValue('g'), -1);
+    EXPECT_EQ(formatHex(0x42000, 6), "042000");
+    EXPECT_EQ(formatHex(0xABCDEF12, 2), "ABCDEF12");
+}
