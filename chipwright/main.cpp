@@ -21,9 +21,8 @@ int main(int argc, char** argv) {
     std::vector<std::string> arguments;
     for (int i = 1; i < argc; ++i) arguments.emplace_back(argv[i]);
 
-    chipwright::TForm1 form(chipwright::AppContext{runtime, serial, dialogs,
-                                                   platform::programDir(), settingsDir,
-                                                   arguments});
+    chipwright::TForm1 form(chipwright::AppContext{runtime, serial, dialogs, platform::programDir(),
+                                                   settingsDir, arguments});
     dialogs.setParent(&form);
     // The start-up runs inside the event loop, so a Quit during it ends the program.
     QTimer::singleShot(0, &form, [&form] { form.start(); });

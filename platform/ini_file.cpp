@@ -80,6 +80,8 @@ bool IniFile::eraseSection(const std::string& section) {
     return save();
 }
 
-bool IniFile::save() { return impl_->ini.SaveFile(path_.c_str(), false) >= 0; }
+bool IniFile::save() {
+    return impl_->ini.SaveFile(path_.c_str(), false) >= 0;
+}
 
 }  // namespace platform

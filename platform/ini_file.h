@@ -27,8 +27,7 @@ public:
     bool readBool(const std::string& section, const std::string& key, bool fallback) const;
 
     // False when the file could not be written.
-    bool writeString(const std::string& section, const std::string& key,
-                     const std::string& value);
+    bool writeString(const std::string& section, const std::string& key, const std::string& value);
     bool writeInteger(const std::string& section, const std::string& key, long value);
     bool writeBool(const std::string& section, const std::string& key, bool value);
 

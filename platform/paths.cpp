@@ -29,6 +29,8 @@ std::string joinPath(const std::string& dir, const std::string& name) {
     return dir + "/" + name;
 }
 
-bool fileExists(const std::string& path) { return QFileInfo(QString::fromStdString(path)).isFile(); }
+bool fileExists(const std::string& path) {
+    return QFileInfo(QString::fromStdString(path)).isFile();
+}
 
 }  // namespace platform

@@ -17,7 +17,9 @@ constexpr int kBitRate500k = 500000;
 QtCanAdapter::QtCanAdapter(Runtime& runtime, std::string deviceName)
     : runtime_(runtime), deviceName_(std::move(deviceName)) {}
 
-QtCanAdapter::~QtCanAdapter() { close(); }
+QtCanAdapter::~QtCanAdapter() {
+    close();
+}
 
 std::pair<std::string, std::string> QtCanAdapter::splitName(const std::string& name) {
     const auto colon = name.find(':');

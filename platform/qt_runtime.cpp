@@ -57,19 +57,29 @@ private:
 
 }  // namespace
 
-QtRuntime::QtRuntime() { clock_.start(); }
+QtRuntime::QtRuntime() {
+    clock_.start();
+}
 
-int64_t QtRuntime::nowMs() const { return clock_.elapsed(); }
+int64_t QtRuntime::nowMs() const {
+    return clock_.elapsed();
+}
 
-int64_t QtRuntime::nowUs() const { return clock_.nsecsElapsed() / 1000; }
+int64_t QtRuntime::nowUs() const {
+    return clock_.nsecsElapsed() / 1000;
+}
 
-Runtime::WallClock QtRuntime::wallClock() const { return std::chrono::system_clock::now(); }
+Runtime::WallClock QtRuntime::wallClock() const {
+    return std::chrono::system_clock::now();
+}
 
 std::unique_ptr<Timer> QtRuntime::createTimer(int intervalMs, bool enabled) {
     return std::make_unique<QtTimer>(intervalMs, enabled);
 }
 
-void QtRuntime::processMessages() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
+void QtRuntime::processMessages() {
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
 
 void QtRuntime::sleep(int ms) {
     if (ms > 0) QThread::msleep(static_cast<unsigned long>(ms));

@@ -214,7 +214,9 @@ void SimSerialSystem::setTransmitQueueLimit(int comNumber, int bytes) {
     if (Wire* w = wire(comNumber)) w->txQueueLimit_ = bytes;
 }
 
-bool SimSerialSystem::exists(int comNumber) { return wire(comNumber) != nullptr; }
+bool SimSerialSystem::exists(int comNumber) {
+    return wire(comNumber) != nullptr;
+}
 
 std::unique_ptr<SerialPort> SimSerialSystem::createPort() {
     return std::make_unique<SimSerialPort>(*this, runtime_);

@@ -14,8 +14,8 @@ std::string formatFixed(double value, int decimals, int width) {
     if (!std::isfinite(value)) value = 0.0;
     // "%.*f" follows the C locale unless setlocale() changed it; to_chars never does.
     char buffer[400];
-    auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed,
-                                   decimals);
+    auto [end, ec] =
+        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
     std::string text = ec == std::errc() ? std::string(buffer, end) : std::string("0");
     if (text.find_first_not_of("-0.") == std::string::npos && text[0] == '-')
         text.erase(0, 1);  // no "-0.00"
@@ -44,7 +44,8 @@ std::optional<double> parseDouble(std::string_view text) {
     if (*first == '+') ++first;
     double value = 0;
     auto [ptr, ec] = std::from_chars(first, t.data() + t.size(), value, std::chars_format::general);
-    if (ec != std::errc() || ptr != t.data() + t.size() || !std::isfinite(value)) return std::nullopt;
+    if (ec != std::errc() || ptr != t.data() + t.size() || !std::isfinite(value))
+        return std::nullopt;
     return value;
 }
 

@@ -11,7 +11,8 @@ constexpr int64_t kNever = std::numeric_limits<int64_t>::max();
 
 class VirtualRuntime::VirtualTimer : public Timer {
 public:
-    VirtualTimer(VirtualRuntime& rt, int intervalMs, bool enabled) : rt_(rt), interval_(intervalMs) {
+    VirtualTimer(VirtualRuntime& rt, int intervalMs, bool enabled)
+        : rt_(rt), interval_(intervalMs) {
         rt_.timers_.push_back(this);
         setEnabled(enabled);
     }
@@ -110,7 +111,9 @@ void VirtualRuntime::processMessages() {
     fireDueTimers();
 }
 
-void VirtualRuntime::sleep(int ms) { runDeviceEventsUntil(nowUs_ + int64_t(ms) * 1000); }
+void VirtualRuntime::sleep(int ms) {
+    runDeviceEventsUntil(nowUs_ + int64_t(ms) * 1000);
+}
 
 void VirtualRuntime::advance(int64_t ms) {
     const int64_t end = nowUs_ + ms * 1000;

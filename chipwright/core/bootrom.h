@@ -72,7 +72,7 @@ struct ConnectResult : BootRomResult {
 using ProgressSink = std::function<void(int percent)>;
 
 class BootRomEngine {
-  public:
+public:
     // Per-character wait for the packet boot ROM's acknowledgements.
     static constexpr int kAckWaitMs = 1000;
     // A file block's data acknowledgement: the ROM programs RAM first.
@@ -128,7 +128,7 @@ class BootRomEngine {
     // The internal read of the identification: bytes, or nullopt when it failed.
     std::optional<std::vector<uint8_t>> ReadQuiet(uint32_t address, uint32_t count);
 
-  private:
+private:
     bool IsPacketRom() const;
     int BlockSize() const;
     bool Handshake(const ConnectRequest& request, int* sent);

@@ -53,7 +53,7 @@ struct OpenResult {
 };
 
 class Link {
-  public:
+public:
     // Bytes of the transmit queue (and of the receive queue).
     static constexpr int kQueueSize = 4096;
     // Writers wait until this much of the transmit queue is free again.
@@ -139,7 +139,7 @@ class Link {
     bool SetRate(int baud);
     bool SetStopBits(platform::StopBits stopBits);
 
-  private:
+private:
     bool WaitForWriteSpace();
     std::optional<uint8_t> WaitEcho();
     void TracePort(platform::TraceDirection direction, const uint8_t* data, size_t size);

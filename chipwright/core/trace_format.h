@@ -24,7 +24,7 @@ std::string FormatTraceDataLine(const uint8_t* data, size_t size);
 // Turns the traffic of the port into the lines of the trace file. Lines go to
 // the sink as they are complete; the formatter itself does no I/O.
 class TraceFormatter {
-  public:
+public:
     using LineSink = std::function<void(const std::string&)>;
     explicit TraceFormatter(LineSink sink) : sink_(std::move(sink)) {}
 
@@ -36,7 +36,7 @@ class TraceFormatter {
     // Forgets the direction and drops pending bytes (a new file).
     void reset();
 
-  private:
+private:
     void marker(const char* text);
 
     LineSink sink_;
@@ -51,7 +51,7 @@ platform::TraceSink TraceSinkFor(TraceFormatter& formatter);
 // The trace file: created anew when tracing starts, closed (after writing what
 // is pending) when it stops.
 class TraceFile {
-  public:
+public:
     TraceFile();
     ~TraceFile();
     // False when the file could not be created.
@@ -60,7 +60,7 @@ class TraceFile {
     bool active() const { return out_.is_open(); }
     TraceFormatter& formatter() { return formatter_; }
 
-  private:
+private:
     std::ofstream out_;
     TraceFormatter formatter_;
 };

@@ -21,8 +21,7 @@ public:
     // A plain message with an OK button.
     virtual void showMessage(const std::string& text) = 0;
     virtual DialogButton messageBox(const std::string& caption, const std::string& text,
-                                    const std::vector<DialogButton>& buttons,
-                                    MessageIcon icon) = 0;
+                                    const std::vector<DialogButton>& buttons, MessageIcon icon) = 0;
     // nullopt when cancelled.
     virtual std::optional<std::string> inputBox(const std::string& caption,
                                                 const std::string& prompt,

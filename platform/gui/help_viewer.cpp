@@ -32,7 +32,8 @@ bool HelpViewer::showTopic(const QString& helpPath, const QString& topic) {
         browser_->setSearchPaths({helpPath});
         browser_->setSource(QUrl::fromLocalFile(file));
     } else {
-        browser_->setHtml(tr("<p>The help page <b>%1</b> was not found.</p>").arg(file.toHtmlEscaped()));
+        browser_->setHtml(
+            tr("<p>The help page <b>%1</b> was not found.</p>").arg(file.toHtmlEscaped()));
     }
     show();
     raise();

@@ -8,8 +8,8 @@
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QMessageBox>
-#include <QPainter>
 #include <QPageSetupDialog>
+#include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QUrl>
@@ -20,29 +20,43 @@ namespace {
 
 QMessageBox::StandardButton toQt(DialogButton b) {
     switch (b) {
-        case DialogButton::Ok: return QMessageBox::Ok;
-        case DialogButton::Cancel: return QMessageBox::Cancel;
-        case DialogButton::Yes: return QMessageBox::Yes;
-        case DialogButton::No: return QMessageBox::No;
-        case DialogButton::Abort: return QMessageBox::Abort;
-        case DialogButton::Retry: return QMessageBox::Retry;
-        case DialogButton::Ignore: return QMessageBox::Ignore;
+        case DialogButton::Ok:
+            return QMessageBox::Ok;
+        case DialogButton::Cancel:
+            return QMessageBox::Cancel;
+        case DialogButton::Yes:
+            return QMessageBox::Yes;
+        case DialogButton::No:
+            return QMessageBox::No;
+        case DialogButton::Abort:
+            return QMessageBox::Abort;
+        case DialogButton::Retry:
+            return QMessageBox::Retry;
+        case DialogButton::Ignore:
+            return QMessageBox::Ignore;
     }
     return QMessageBox::Ok;
 }
 
 QMessageBox::Icon toQt(MessageIcon i) {
     switch (i) {
-        case MessageIcon::None: return QMessageBox::NoIcon;
-        case MessageIcon::Information: return QMessageBox::Information;
-        case MessageIcon::Warning: return QMessageBox::Warning;
-        case MessageIcon::Error: return QMessageBox::Critical;
-        case MessageIcon::Question: return QMessageBox::Question;
+        case MessageIcon::None:
+            return QMessageBox::NoIcon;
+        case MessageIcon::Information:
+            return QMessageBox::Information;
+        case MessageIcon::Warning:
+            return QMessageBox::Warning;
+        case MessageIcon::Error:
+            return QMessageBox::Critical;
+        case MessageIcon::Question:
+            return QMessageBox::Question;
     }
     return QMessageBox::NoIcon;
 }
 
-QString q(const std::string& s) { return QString::fromStdString(s); }
+QString q(const std::string& s) {
+    return QString::fromStdString(s);
+}
 
 }  // namespace
 
@@ -65,7 +79,8 @@ DialogButton QtDialogs::messageBox(const std::string& caption, const std::string
         if (toQt(b) == clicked) return b;
     // Closed by Escape or the title bar: the cancelling answer if there is one.
     for (DialogButton b : buttons)
-        if (b == DialogButton::Cancel || b == DialogButton::No || b == DialogButton::Abort) return b;
+        if (b == DialogButton::Cancel || b == DialogButton::No || b == DialogButton::Abort)
+            return b;
     return buttons.empty() ? DialogButton::Ok : buttons.front();
 }
 
@@ -73,9 +88,9 @@ std::optional<std::string> QtDialogs::inputBox(const std::string& caption,
                                                const std::string& prompt,
                                                const std::string& initial, bool password) {
     bool ok = false;
-    const QString text = QInputDialog::getText(parent_, q(caption), q(prompt),
-                                               password ? QLineEdit::Password : QLineEdit::Normal,
-                                               q(initial), &ok);
+    const QString text =
+        QInputDialog::getText(parent_, q(caption), q(prompt),
+                              password ? QLineEdit::Password : QLineEdit::Normal, q(initial), &ok);
     if (!ok) return std::nullopt;
     return text.toStdString();
 }
@@ -119,7 +134,9 @@ bool QtDialogs::printWidget(QWidget& widget) {
     return true;
 }
 
-void QtDialogs::beep() { QApplication::beep(); }
+void QtDialogs::beep() {
+    QApplication::beep();
+}
 
 bool QtDialogs::openWithShell(const std::string& target) {
     const QString t = q(target);
@@ -132,6 +149,8 @@ void QtDialogs::showHelp(const std::string& helpPath, const std::string& topic) 
     help_->showTopic(q(helpPath), q(topic));
 }
 
-int QtDialogs::execModal(QDialog& dialog) { return dialog.exec(); }
+int QtDialogs::execModal(QDialog& dialog) {
+    return dialog.exec();
+}
 
 }  // namespace platform

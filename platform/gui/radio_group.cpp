@@ -29,7 +29,9 @@ void RadioGroup::addItem(const QString& text) {
     layout_->addWidget(b);
 }
 
-int RadioGroup::count() const { return static_cast<int>(buttons_->buttons().size()); }
+int RadioGroup::count() const {
+    return static_cast<int>(buttons_->buttons().size());
+}
 
 QString RadioGroup::itemText(int index) const {
     QAbstractButton* b = buttons_->button(index);

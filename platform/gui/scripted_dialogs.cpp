@@ -4,7 +4,9 @@
 
 namespace platform {
 
-void ScriptedDialogs::showMessage(const std::string& text) { shown_.push_back({"message", "", text}); }
+void ScriptedDialogs::showMessage(const std::string& text) {
+    shown_.push_back({"message", "", text});
+}
 
 DialogButton ScriptedDialogs::messageBox(const std::string& caption, const std::string& text,
                                          const std::vector<DialogButton>& buttons, MessageIcon) {
@@ -18,8 +20,8 @@ DialogButton ScriptedDialogs::messageBox(const std::string& caption, const std::
 }
 
 std::optional<std::string> ScriptedDialogs::inputBox(const std::string& caption,
-                                                     const std::string& prompt,
-                                                     const std::string&, bool) {
+                                                     const std::string& prompt, const std::string&,
+                                                     bool) {
     shown_.push_back({"input", caption, prompt});
     if (textAnswers.empty()) return std::nullopt;
     auto answer = textAnswers.front();
@@ -57,7 +59,9 @@ bool ScriptedDialogs::printWidget(QWidget& widget) {
     return confirmPrint;
 }
 
-void ScriptedDialogs::beep() { shown_.push_back({"beep", "", ""}); }
+void ScriptedDialogs::beep() {
+    shown_.push_back({"beep", "", ""});
+}
 
 bool ScriptedDialogs::openWithShell(const std::string& target) {
     shown_.push_back({"shell", "", target});

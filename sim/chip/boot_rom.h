@@ -10,7 +10,7 @@ class ChipSimulator;
 // The boot program in the chip's ROM: it gets the bytes the host sends until
 // a Call hands the chip to other code.
 class BootRom {
-  public:
+public:
     explicit BootRom(ChipSimulator& chip) : chip_(chip) {}
     virtual ~BootRom() = default;
 
@@ -21,7 +21,7 @@ class BootRom {
     // Power-on state; memory is the chip's, not the ROM's.
     virtual void reset() = 0;
 
-  protected:
+protected:
     // Replaces an acknowledgement when commands are to be refused.
     static constexpr uint8_t kWrongAckFlip = 0x40;
 

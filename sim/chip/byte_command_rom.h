@@ -11,7 +11,7 @@ namespace sim {
 // Addresses and counts follow least significant byte first; reads and writes
 // end with the 16-bit sum of their data bytes, low byte first.
 class ByteCommandBootRom : public BootRom {
-  public:
+public:
     using BootRom::BootRom;
 
     void receive(uint8_t byte) override;
@@ -20,7 +20,7 @@ class ByteCommandBootRom : public BootRom {
 
     uint16_t lastChecksum() const { return lastChecksum_; }
 
-  private:
+private:
     enum class State { Idle, Announced, Header, Data };
 
     void onIdle(uint8_t byte);

@@ -13,7 +13,7 @@ namespace sim {
 // is erased (FF) until programmed, ROM is read-only and reads as placed,
 // nothing else answers (FF, writes lost).
 class ChipMemory {
-  public:
+public:
     enum class Kind { Unmapped, Ram, Flash, Rom };
 
     void addRam(AddressRange range) { ram_.push_back(range); }
@@ -35,7 +35,7 @@ class ChipMemory {
 
     const std::vector<AddressRange>& flashRanges() const { return flash_; }
 
-  private:
+private:
     static bool inAny(const std::vector<AddressRange>& ranges, uint32_t address);
     const uint8_t* romByte(uint32_t address) const;
 

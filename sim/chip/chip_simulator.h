@@ -22,7 +22,7 @@ class ChipSimulator;
 // every byte from the host from then on; the line's echo and the silent
 // fault are already applied.
 class ChipProgram {
-  public:
+public:
     virtual ~ChipProgram() = default;
     virtual void receive(uint8_t byte) = 0;
 };
@@ -35,7 +35,7 @@ using ChipProgramFactory =
 // device's kind, memory, identifier or ROM stamp, fault switches and a log of
 // every request.
 class ChipSimulator : public platform::SerialDevice {
-  public:
+public:
     // Throws std::invalid_argument for options validateChipOptions() refuses,
     // std::runtime_error when the log file cannot be opened.
     explicit ChipSimulator(const ChipOptions& options);
@@ -90,7 +90,7 @@ class ChipSimulator : public platform::SerialDevice {
     // The line's clock, for code on the chip; only valid once attached.
     platform::Runtime& runtime() { return line_->runtime(); }
 
-  private:
+private:
     void transmit(const uint8_t* data, size_t size, bool echo);
     uint8_t noisy(uint8_t byte);
     bool romUnderstands(uint8_t byte);

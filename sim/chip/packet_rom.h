@@ -13,14 +13,14 @@ namespace sim {
 // followed by the data and their 8-bit sum, answered by 01 again. The call
 // packet (C0, eight 00, C0) starts the code at the address last written to.
 class PacketBootRom : public BootRom {
-  public:
+public:
     using BootRom::BootRom;
 
     void receive(uint8_t byte) override;
     std::string abandon() override;
     void reset() override;
 
-  private:
+private:
     enum class State { Idle, Packet, Data };
 
     void onIdle(uint8_t byte);

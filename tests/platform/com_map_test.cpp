@@ -1,7 +1,7 @@
 #include "platform/com_map.h"
 
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <QTemporaryDir>
 
 #include <cstdlib>
 #include <fstream>

@@ -1,7 +1,7 @@
 #include "platform/ini_file.h"
 
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <QTemporaryDir>
 
 #include <fstream>
 #include <sstream>
@@ -20,7 +20,9 @@ std::string slurp(const std::string& path) {
 struct IniTest : ::testing::Test {
     QTemporaryDir dir;
     std::string path() const { return dir.filePath("t.ini").toStdString(); }
-    void writeFile(const std::string& text) const { std::ofstream(path(), std::ios::binary) << text; }
+    void writeFile(const std::string& text) const {
+        std::ofstream(path(), std::ios::binary) << text;
+    }
 };
 
 }  // namespace

@@ -23,7 +23,9 @@ struct TorvexWorld {
     QTemporaryDir dir;
     std::vector<std::unique_ptr<sim::stator::StatorSim>> stators;
 
-    TorvexWorld() { runtime.setEventPump([] { QCoreApplication::processEvents(); }); }
+    TorvexWorld() {
+        runtime.setEventPump([] { QCoreApplication::processEvents(); });
+    }
 
     sim::stator::StatorSim& addStator(int comNumber, long long serialNo) {
         sim::stator::Options options;
@@ -38,13 +40,14 @@ struct TorvexWorld {
             << text;
     }
     std::string readFile(const std::string& name) const {
-        std::ifstream in(dir.filePath(QString::fromStdString(name)).toStdString(), std::ios::binary);
+        std::ifstream in(dir.filePath(QString::fromStdString(name)).toStdString(),
+                         std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(in), {});
     }
 
     torvex::AppContext context(std::vector<std::string> arguments = {}) {
         const std::string path = dir.path().toStdString();
-        return torvex::AppContext{runtime, serial, can,  dialogs,
-                                  path,    path,   path + "/help", std::move(arguments)};
+        return torvex::AppContext{
+            runtime, serial, can, dialogs, path, path, path + "/help", std::move(arguments)};
     }
 };

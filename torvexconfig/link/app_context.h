@@ -17,9 +17,9 @@ struct AppContext {
     platform::SerialSystem& serial;
     platform::CanAdapter& can;
     platform::Dialogs& dialogs;
-    std::string workDir;      // conf.txt and conf2.txt
-    std::string settingsDir;  // ini files kept with the program
-    std::string helpPath;     // directory of the HTML help pages
+    std::string workDir;                 // conf.txt and conf2.txt
+    std::string settingsDir;             // ini files kept with the program
+    std::string helpPath;                // directory of the HTML help pages
     std::vector<std::string> arguments;  // command-line parameters, without the program name
 };
 

@@ -2,14 +2,16 @@
 
 namespace torvex {
 
-std::string ComPorts::portName(int n) { return "COM" + std::string(1, static_cast<char>('1' + n)); }
+std::string ComPorts::portName(int n) {
+    return "COM" + std::string(1, static_cast<char>('1' + n));
+}
 
 bool ComPorts::ProbeComPort(int n) const {
     return n >= 0 && n <= kHighestPortNumber && system_.exists(n + 1);
 }
 
 PortHandle ComPorts::OpenComPort(int n, const platform::LineSettings& settings, int receiveQueue,
-                                int transmitQueue) const {
+                                 int transmitQueue) const {
     if (n < 0 || n > kHighestPortNumber) return nullptr;
     platform::LineSettings line = settings;  // the caller's record stays as it is
     line.baud = kLineBaud;

@@ -25,7 +25,7 @@ public:
     bool ProbeComPort(int n) const;
     // Null when the port does not exist, is in use or refuses the settings.
     PortHandle OpenComPort(int n, const platform::LineSettings& settings, int receiveQueue,
-                          int transmitQueue) const;
+                           int transmitQueue) const;
     bool CloseComPort(PortHandle& handle) const;
     // Both 0 when there is no open port.
     static void GetComQueues(platform::SerialPort* handle, int& received, int& toSend);

@@ -23,8 +23,8 @@ const TFormCOMSetup::Variant TFormCOMSetup::kTorqueMeterPort{"FormCOMSetup", "co
                                                              false};
 const TFormCOMSetup::Variant TFormCOMSetup::kTestPort{"FormCOMSetup2", "conf2.txt", true, true};
 
-const std::array<int, 15> TFormCOMSetup::kBaudRates{110,   300,   600,   1200,   2400,
-                                                    4800,  9600,  14400, 19200,  38400,
+const std::array<int, 15> TFormCOMSetup::kBaudRates{110,   300,   600,    1200,   2400,
+                                                    4800,  9600,  14400,  19200,  38400,
                                                     56000, 57600, 115200, 128000, 256000};
 
 namespace {
@@ -187,9 +187,8 @@ void TFormCOMSetup::readConfFile(int& portListIndex) {
     }
     portListIndex = static_cast<int>(*index);
     PortNumber = static_cast<int>(*port);
-    ComboBoxBaudrate->setCurrentIndex(*baud >= 0 && *baud < ComboBoxBaudrate->count()
-                                          ? static_cast<int>(*baud)
-                                          : -1);
+    ComboBoxBaudrate->setCurrentIndex(
+        *baud >= 0 && *baud < ComboBoxBaudrate->count() ? static_cast<int>(*baud) : -1);
 }
 
 void TFormCOMSetup::showEvent(QShowEvent* event) {
@@ -198,11 +197,16 @@ void TFormCOMSetup::showEvent(QShowEvent* event) {
 }
 
 void TFormCOMSetup::FormShow() {
-    snapshot_ = {ComboBoxPort->currentIndex(),   ComboBoxBaudrate->currentIndex(),
-                 ComboBoxDatabit->currentIndex(), ComboBoxParity->currentIndex(),
-                 ComboBoxStop->currentIndex(),    CheckBoxRTSCTS->isChecked(),
-                 CheckBoxDTRDSR->isChecked(),     CheckBoxSoft->isChecked(),
-                 RecvBufferSize,                  XmitBufferSize};
+    snapshot_ = {ComboBoxPort->currentIndex(),
+                 ComboBoxBaudrate->currentIndex(),
+                 ComboBoxDatabit->currentIndex(),
+                 ComboBoxParity->currentIndex(),
+                 ComboBoxStop->currentIndex(),
+                 CheckBoxRTSCTS->isChecked(),
+                 CheckBoxDTRDSR->isChecked(),
+                 CheckBoxSoft->isChecked(),
+                 RecvBufferSize,
+                 XmitBufferSize};
 }
 
 void TFormCOMSetup::ButtonOkClick() {
@@ -213,8 +217,7 @@ void TFormCOMSetup::ButtonOkClick() {
     }
     PortNumber = entry[3].digitValue() - 1;
     if (!writeConfFile())
-        context_.dialogs.showMessage("The port settings could not be saved in " + confPath() +
-                                     ".");
+        context_.dialogs.showMessage("The port settings could not be saved in " + confPath() + ".");
     buildLineSettingsFromControls();
     accept();
 }
@@ -233,7 +236,8 @@ void TFormCOMSetup::buildLineSettingsFromControls() {
     const int baudIndex = ComboBoxBaudrate->currentIndex();
     if (baudIndex >= 0) LineSettings.baud = kBaudRates[static_cast<size_t>(baudIndex)];
     LineSettings.dataBits = std::max(ComboBoxDatabit->currentIndex(), 0) + 5;
-    LineSettings.parity = static_cast<platform::Parity>(std::max(ComboBoxParity->currentIndex(), 0));
+    LineSettings.parity =
+        static_cast<platform::Parity>(std::max(ComboBoxParity->currentIndex(), 0));
     LineSettings.stopBits =
         static_cast<platform::StopBits>(std::max(ComboBoxStop->currentIndex(), 0));
     LineSettings.rtsCtsHandshake = CheckBoxRTSCTS->isChecked();
@@ -257,8 +261,12 @@ void TFormCOMSetup::ButtonAbortClick() {
 }
 
 namespace {
-int halved(int size) { return size > 1 ? size / 2 : size; }
-int doubled(int size) { return size < TFormCOMSetup::kMaxBufferSize / 2 + 1 ? size * 2 : size; }
+int halved(int size) {
+    return size > 1 ? size / 2 : size;
+}
+int doubled(int size) {
+    return size < TFormCOMSetup::kMaxBufferSize / 2 + 1 ? size * 2 : size;
+}
 }  // namespace
 
 void TFormCOMSetup::SpinButton1DownClick() {

@@ -57,8 +57,8 @@ public:
     static constexpr int kMaxReplyBytes = 2047;
 
     struct Result {
-        std::string raw;                       // bytes received, as text
-        std::optional<ParameterReply> reply;   // none when nothing at all came
+        std::string raw;                      // bytes received, as text
+        std::optional<ParameterReply> reply;  // none when nothing at all came
     };
 
     ParameterExchange(platform::Runtime& runtime, std::function<int()> tick)

@@ -120,13 +120,14 @@ std::string TForm_Start::probeTorqueMeter(int n) {
     const std::string name = ComPorts::portName(n);
     comSetup_.PortNumber = n;
     PortHandle port = ports_.OpenComPort(n, comSetup_.LineSettings, comSetup_.RecvBufferSize,
-                                        comSetup_.XmitBufferSize);
+                                         comSetup_.XmitBufferSize);
     if (!port) return name + "  busy";
     ParameterExchange exchange(context_.runtime, [this] { return StartTick; });
     const auto result = exchange.run(*port, readRequest(kSerialNumberCode));
     ports_.CloseComPort(port);
     if (result.reply && result.reply->code == kSerialNumberCode)
-        return name + "  Torquemeter Serial No. " + platform::formatFixed(result.reply->value, 0, 6);
+        return name + "  Torquemeter Serial No. " +
+               platform::formatFixed(result.reply->value, 0, 6);
     return name + "  N.C.";
 }
 
@@ -146,7 +147,9 @@ void TForm_Start::Button1Click() {
     reject();
 }
 
-void TForm_Start::Button3Click() { context_.dialogs.showHelp(context_.helpPath, kHelpTopic); }
+void TForm_Start::Button3Click() {
+    context_.dialogs.showHelp(context_.helpPath, kHelpTopic);
+}
 
 void TForm_Start::FormClose() {
     // Closed without "OK": no connection.
@@ -163,6 +166,8 @@ void TForm_Start::reject() {
     FormClose();
 }
 
-void TForm_Start::Timer1Timer() { ++StartTick; }
+void TForm_Start::Timer1Timer() {
+    ++StartTick;
+}
 
 }  // namespace torvex

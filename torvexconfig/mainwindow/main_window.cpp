@@ -158,11 +158,16 @@ void TForm1::buildCentralArea() {
 void TForm1::buildCanTable(QWidget* parent, QGridLayout* grid) {
     // What the eleven CAN messages of the stator carry, bytes 7..4 and 3..0.
     static const char* const kContents[11][2] = {
-        {"Torque 1 Filter A", "Speed B"},           {"Torque 1 Filter B", "Speed B"},
-        {"Torque 2 Filter A", "Speed B"},           {"Torque 2 Filter B", "Speed B"},
-        {"Torque 1 Filter A", "Torque 2 Filter A"}, {"Torque 1 Filter B", "Torque 2 Filter B"},
-        {"Torque 1 Filter A", "Speed A"},           {"Torque 1 Filter B", "Speed A"},
-        {"0x0000", "Alarm"},                        {"Torque Min/Max", "Speed Min/Max"},
+        {"Torque 1 Filter A", "Speed B"},
+        {"Torque 1 Filter B", "Speed B"},
+        {"Torque 2 Filter A", "Speed B"},
+        {"Torque 2 Filter B", "Speed B"},
+        {"Torque 1 Filter A", "Torque 2 Filter A"},
+        {"Torque 1 Filter B", "Torque 2 Filter B"},
+        {"Torque 1 Filter A", "Speed A"},
+        {"Torque 1 Filter B", "Speed A"},
+        {"0x0000", "Alarm"},
+        {"Torque Min/Max", "Speed Min/Max"},
         {"Temperature", "Status"},
     };
     grid->addWidget(new QLabel("Message", parent), 0, 0);
@@ -275,8 +280,7 @@ void TForm1::closeEvent(QCloseEvent* event) {
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::KeyRelease) {
         auto* widget = qobject_cast<QWidget*>(watched);
-        if (widget && widget->window() == this)
-            FormKeyUp(static_cast<QKeyEvent*>(event)->key());
+        if (widget && widget->window() == this) FormKeyUp(static_cast<QKeyEvent*>(event)->key());
     }
     return QMainWindow::eventFilter(watched, event);
 }
@@ -286,21 +290,33 @@ void TForm1::FormKeyUp(int key) {
     if (key == Qt::Key_Return || key == Qt::Key_Enter) setFocus();
 }
 
-void TForm1::Quit1Click() { close(); }
+void TForm1::Quit1Click() {
+    close();
+}
 
 void TForm1::About1Click() {
     context_.dialogs.execModal(*windows_.Form_info);
 }
 
-void TForm1::PrintSetup1Click() { context_.dialogs.printerSetup(); }
+void TForm1::PrintSetup1Click() {
+    context_.dialogs.printerSetup();
+}
 
-void TForm1::Print1Click() { context_.dialogs.printWidget(*this); }
+void TForm1::Print1Click() {
+    context_.dialogs.printWidget(*this);
+}
 
-void TForm1::Help1Click() { context_.dialogs.showHelp(context_.helpPath, "contents"); }
+void TForm1::Help1Click() {
+    context_.dialogs.showHelp(context_.helpPath, "contents");
+}
 
-QString TForm1::statusText() const { return statusLabel_->text(); }
+QString TForm1::statusText() const {
+    return statusLabel_->text();
+}
 
-void TForm1::setStatusText(const QString& text) { statusLabel_->setText(text); }
+void TForm1::setStatusText(const QString& text) {
+    statusLabel_->setText(text);
+}
 
 void TForm1::beepStatus(const QString& text) {
     context_.dialogs.beep();

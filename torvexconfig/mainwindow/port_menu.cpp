@@ -67,8 +67,8 @@ void TForm1::Open2Click() {
     } else {
         const TFormCOMSetup& setup = *windows_.FormCOMSetup2;
         ComPorts ports(context_.serial);
-        ComHandle2 = ports.OpenComPort(setup.PortNumber, setup.LineSettings,
-                                       setup.RecvBufferSize, setup.XmitBufferSize);
+        ComHandle2 = ports.OpenComPort(setup.PortNumber, setup.LineSettings, setup.RecvBufferSize,
+                                       setup.XmitBufferSize);
         ComOpen2 = ComHandle2 != nullptr;
         if (ComOpen2)
             setStatusText("COM-Test Port is open");

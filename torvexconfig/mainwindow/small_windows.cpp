@@ -40,8 +40,8 @@ QPixmap productPicture() {
 }  // namespace
 
 TFortschrittAnzeige::TFortschrittAnzeige(QWidget* parent)
-    : QWidget(parent, Qt::Tool | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint |
-                          Qt::WindowTitleHint) {
+    : QWidget(parent,
+              Qt::Tool | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
     setObjectName("FortschrittAnzeige");
     setWindowTitle("Progress");
     ProgressBar1 = new QProgressBar(this);
@@ -60,8 +60,7 @@ void TFortschrittAnzeige::showOperation(const QString& caption) {
     show();
 }
 
-TForm_info::TForm_info(AppContext& context, QWidget* parent)
-    : QDialog(parent), context_(context) {
+TForm_info::TForm_info(AppContext& context, QWidget* parent) : QDialog(parent), context_(context) {
     setObjectName("Form_info");
     setWindowTitle("Information");
     auto* picture = new QLabel(this);
@@ -92,11 +91,14 @@ TForm_info::TForm_info(AppContext& context, QWidget* parent)
 
 QString TForm_info::linkTarget() const {
     // The product's pages travel with the program.
-    return QUrl::fromLocalFile(QDir(QString::fromStdString(context_.helpPath)).filePath("index.html"))
+    return QUrl::fromLocalFile(
+               QDir(QString::fromStdString(context_.helpPath)).filePath("index.html"))
         .toString();
 }
 
-void TForm_info::LinkClick() { context_.dialogs.openWithShell(linkTarget().toStdString()); }
+void TForm_info::LinkClick() {
+    context_.dialogs.openWithShell(linkTarget().toStdString());
+}
 
 TForm_load::TForm_load(QWidget* parent) : QWidget(parent, Qt::Window) {
     setObjectName("Form_load");

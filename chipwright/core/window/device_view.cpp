@@ -8,7 +8,9 @@
 namespace chipwright {
 
 namespace {
-void SetText(QLineEdit* edit, const std::string& text) { edit->setText(QString::fromStdString(text)); }
+void SetText(QLineEdit* edit, const std::string& text) {
+    edit->setText(QString::fromStdString(text));
+}
 }  // namespace
 
 std::optional<int> TForm1::selectedDeviceCode() const {
@@ -45,8 +47,8 @@ void TForm1::DeviceTypeChange() {
 
 void TForm1::DeviceTypeSet() {
     const std::optional<int> code = selectedDeviceCode();
-    const DeviceView v = ComputeDeviceView(
-        code, control<QComboBox>("Baudrate")->currentIndex(), program_.uclk);
+    const DeviceView v =
+        ComputeDeviceView(code, control<QComboBox>("Baudrate")->currentIndex(), program_.uclk);
     engine_->SelectDevice(code);
 
     if (v.loaderFile) SetText(control<QLineEdit>("BootRomWriteFile_FileEdit"), *v.loaderFile);
@@ -64,7 +66,8 @@ void TForm1::DeviceTypeSet() {
     pattern->setMaxLength(v.patternMaxLength);
     SetText(pattern, v.pattern);
     if (v.progButtonCaption)
-        control<QPushButton>("FFProgWordButton")->setText(QString::fromStdString(*v.progButtonCaption));
+        control<QPushButton>("FFProgWordButton")
+            ->setText(QString::fromStdString(*v.progButtonCaption));
 
     for (int n = 1; n <= kSectorLabelCount; ++n)
         control<QLabel>(QString("Label_S%1").arg(n).toLatin1())

@@ -87,7 +87,8 @@ QWidget* TForm1::BuildTopPanel() {
     grid->addWidget(new QLabel("Device Type : ", panel), 0, 0);
     auto* devices = new QComboBox(panel);
     devices->setObjectName("DeviceType");
-    for (const std::string& text : DeviceListTexts()) devices->addItem(QString::fromStdString(text));
+    for (const std::string& text : DeviceListTexts())
+        devices->addItem(QString::fromStdString(text));
     devices->setCurrentIndex(*CodeToListPosition(0));  // "Board TK" in the design
     connect(devices, &QComboBox::activated, this, [this] { DeviceTypeChange(); });
     grid->addWidget(devices, 0, 1);
@@ -135,9 +136,13 @@ void TForm1::SetStatus(int panel, const std::string& text) {
     (panel == 0 ? panel0_ : panel1_)->setText(QString::fromStdString(text));
 }
 
-void TForm1::SetProgress(int percent) { progress_->setValue(std::clamp(percent, 0, 100)); }
+void TForm1::SetProgress(int percent) {
+    progress_->setValue(std::clamp(percent, 0, 100));
+}
 
-void TForm1::AbortBtnClick() { link_->state().abortRequested = true; }
+void TForm1::AbortBtnClick() {
+    link_->state().abortRequested = true;
+}
 
 std::string TForm1::settingsPath() const {
     return context_.settingsDir + "/" + kSettingsFileName;

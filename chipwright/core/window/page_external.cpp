@@ -6,12 +6,20 @@
 namespace chipwright {
 
 namespace {
-QString AreaName(const char* prefix, int n) { return QString("%1%2").arg(prefix).arg(n); }
+QString AreaName(const char* prefix, int n) {
+    return QString("%1%2").arg(prefix).arg(n);
+}
 
 // Register presets of the design: area 0 has its own values.
-QString AsrPreset(int n) { return n == 0 ? "0100" : "1000"; }
-QString AcrPreset(int n) { return n == 0 ? "8820" : "1000"; }
-QString AwrPreset(int n) { return n == 0 ? "3378" : "1000"; }
+QString AsrPreset(int n) {
+    return n == 0 ? "0100" : "1000";
+}
+QString AcrPreset(int n) {
+    return n == 0 ? "8820" : "1000";
+}
+QString AwrPreset(int n) {
+    return n == 0 ? "3378" : "1000";
+}
 }  // namespace
 
 QWidget* TForm1::BuildExternalFlashPage() {

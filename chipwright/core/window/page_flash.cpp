@@ -16,11 +16,16 @@ struct LoaderButton {
     const char* caption;
 };
 constexpr LoaderButton kLoaderButtons[] = {
-    {"FFInitButton", "Initialize"},       {"FFBlankCheckButton", "Blank Check"},
-    {"FFChipEraseButton", "Chip Erase"},  {"FFSectorEraseButton", "Sector Erase"},
-    {"FFProgFileButton", "Prog File"},    {"FFProgWordButton", "Prog 32Bit"},
-    {"FFReadButton", "Read"},             {"FFReadFileButton", "Read to File"},
-    {"FFAutodetectButton", "Autodetect"}, {"FFCallButton", "Call"},
+    {"FFInitButton", "Initialize"},
+    {"FFBlankCheckButton", "Blank Check"},
+    {"FFChipEraseButton", "Chip Erase"},
+    {"FFSectorEraseButton", "Sector Erase"},
+    {"FFProgFileButton", "Prog File"},
+    {"FFProgWordButton", "Prog 32Bit"},
+    {"FFReadButton", "Read"},
+    {"FFReadFileButton", "Read to File"},
+    {"FFAutodetectButton", "Autodetect"},
+    {"FFCallButton", "Call"},
     {"Button17", "Browse"},
 };
 }  // namespace
@@ -50,9 +55,8 @@ QWidget* TForm1::BuildFlashPage() {
     auto* sectors = new QGroupBox("Sector Information", page);
     auto* sectorGrid = new QGridLayout(sectors);
     for (int n = kSectorLabelCount; n >= 1; --n)
-        sectorGrid->addWidget(
-            NewLabel(sectors, QString("Label_S%1").arg(n).toLatin1(), {}), kSectorLabelCount - n,
-            0);
+        sectorGrid->addWidget(NewLabel(sectors, QString("Label_S%1").arg(n).toLatin1(), {}),
+                              kSectorLabelCount - n, 0);
     // Sec1..Sec20 bottom to top, in two columns.
     for (int n = 1; n <= kSectorShapeCount; ++n) {
         QFrame* shape = NewShape(sectors, QString("Sec%1").arg(n).toLatin1());

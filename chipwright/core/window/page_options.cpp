@@ -42,13 +42,13 @@ QWidget* TForm1::BuildOptionsPage() {
     grid->addWidget(new QLabel("Time-out for sector-erase : ", page), 3, 0);
     grid->addWidget(NewEdit(page, "Edit23", "60", 60), 3, 1);
     grid->addWidget(new QLabel("seconds", page), 3, 2);
-    QCheckBox* trace = NewCheck(
-        page, "CreateTrace",
-        "Create trace-file \"Chipwright.trc\" (contains sent and received data)", false);
+    QCheckBox* trace =
+        NewCheck(page, "CreateTrace",
+                 "Create trace-file \"Chipwright.trc\" (contains sent and received data)", false);
     grid->addWidget(trace, 4, 0, 1, 3);
-    grid->addWidget(NewCheck(page, "AutoDisconnect", "Automatically disconnect after Automode",
-                             true),
-                    5, 0, 1, 3);
+    grid->addWidget(
+        NewCheck(page, "AutoDisconnect", "Automatically disconnect after Automode", true), 5, 0, 1,
+        3);
     grid->setRowStretch(6, 1);
 
     connect(control<QPushButton>("Button21"), &QPushButton::clicked, this,
@@ -81,7 +81,9 @@ void TForm1::Button22Click() {
     Log("new user directory : " + program_.userPath);
 }
 
-void TForm1::ChangeToWorkPath() { QDir::setCurrent(QString::fromStdString(program_.workPath)); }
+void TForm1::ChangeToWorkPath() {
+    QDir::setCurrent(QString::fromStdString(program_.workPath));
+}
 
 // Takes 1..3599 seconds; anything else is refused and the previous value put back.
 bool TForm1::TimeoutEditChange(QLineEdit* edit, int& value) {
@@ -150,10 +152,18 @@ void TForm1::CreateTraceClick() {
     TraceFormatter& f = trace_.formatter();
     link_->setTraceSink([&f](TraceEvent event, const uint8_t* data, size_t size) {
         switch (event) {
-            case TraceEvent::Open: f.portOpened(); break;
-            case TraceEvent::Close: f.portClosing(); break;
-            case TraceEvent::In: f.bytes(TraceDir::Read, data, size); break;
-            case TraceEvent::Out: f.bytes(TraceDir::Write, data, size); break;
+            case TraceEvent::Open:
+                f.portOpened();
+                break;
+            case TraceEvent::Close:
+                f.portClosing();
+                break;
+            case TraceEvent::In:
+                f.bytes(TraceDir::Read, data, size);
+                break;
+            case TraceEvent::Out:
+                f.bytes(TraceDir::Write, data, size);
+                break;
         }
     });
 }

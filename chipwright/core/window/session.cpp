@@ -67,7 +67,8 @@ void TForm1::ConnectButtonClick() {
             ConnectFailureBox(context_.dialogs, r.detail);
             SetStatus(0, r.detail);
             break;
-        default: break;
+        default:
+            break;
     }
     if (link_->state().echoMode) SetStatus(1, "K-line mode");
     if (!link_->state().connected || !r.ok()) {

@@ -19,8 +19,12 @@ constexpr int kStartDevicePosition = 2;
 constexpr int kDefaultDevicePosition = 4;
 constexpr int kStartBaudrateIndex = 2;
 
-void SetText(QLineEdit* edit, const std::string& text) { edit->setText(QString::fromStdString(text)); }
-std::string Text(const QLineEdit* edit) { return edit->text().toStdString(); }
+void SetText(QLineEdit* edit, const std::string& text) {
+    edit->setText(QString::fromStdString(text));
+}
+std::string Text(const QLineEdit* edit) {
+    return edit->text().toStdString();
+}
 }  // namespace
 
 void TForm1::FormCreate() {
@@ -53,7 +57,8 @@ void TForm1::FormActivate() {
     control<QLineEdit>("Edit22")->setText("50");
     control<QLineEdit>("Edit23")->setText("60");
     for (const char* name : {"Baudrate", "DeviceType"}) control<QWidget>(name)->setEnabled(true);
-    for (const char* name : {"ComPortEdit", "AttemptsEdit"}) control<QWidget>(name)->setEnabled(true);
+    for (const char* name : {"ComPortEdit", "AttemptsEdit"})
+        control<QWidget>(name)->setEnabled(true);
     control<QComboBox>("DeviceType")->setCurrentIndex(kDefaultDevicePosition);
 
     // 3, 4. The settings file.
@@ -175,7 +180,8 @@ bool TForm1::ApplyCommandLine() {
 void TForm1::ApplyFileArgument() {
     const FileArgument arg = ClassifyFileArgument(context_.arguments);
     switch (arg.kind) {
-        case FileArgument::Kind::None: return;
+        case FileArgument::Kind::None:
+            return;
         case FileArgument::Kind::HexFile:
             Log(arg.logLine);
             SetText(control<QLineEdit>("Edit16"), arg.text);  // mirrored to FFProgFile_FileEdit

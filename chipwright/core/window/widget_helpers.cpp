@@ -60,7 +60,9 @@ void SetShapeColour(QFrame* shape, const QColor& colour) {
     shape->setPalette(palette);
 }
 
-QColor ShapeColour(const QFrame* shape) { return shape->palette().color(QPalette::Window); }
+QColor ShapeColour(const QFrame* shape) {
+    return shape->palette().color(QPalette::Window);
+}
 
 void SetLabelRed(QLabel* label, bool red) {
     label->setStyleSheet(red ? QStringLiteral("color: red;") : QString());

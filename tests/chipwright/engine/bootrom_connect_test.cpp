@@ -10,7 +10,7 @@ namespace {
 
 // The engine on a scripted device that answers the n-th start character with replies[n].
 class HandshakeTest : public ::testing::Test {
-  protected:
+protected:
     HandshakeTest() : engine(*bench.link) { engine.SelectDevice(8); }
 
     ConnectResult connect(int attempts) {

@@ -11,7 +11,7 @@ using S = BootRomStatus;
 
 // A connected chip of the given device code.
 class Connected : public ChipBench {
-  public:
+public:
     explicit Connected(sim::ChipOptions options) : ChipBench(options) {
         const ConnectResult r = connect();
         EXPECT_TRUE(r.ok()) << r.detail;

@@ -22,7 +22,7 @@ inline sim::ChipOptions ChipOf(int deviceCode) {
 
 // The boot-ROM engine on a link to the chip simulator, in a scratch work directory.
 class ChipBench {
-  public:
+public:
     explicit ChipBench(const sim::ChipOptions& options)
         : chip(options), bench(chip), engine(*bench.link) {
         engine.SelectDevice(options.deviceCode);

@@ -12,7 +12,7 @@ namespace chipwright::test {
 
 // A link on virtual time with a device of the test's choice on COM3.
 class LinkBench {
-  public:
+public:
     static constexpr int kCom = 3;
 
     explicit LinkBench(platform::SerialDevice& device) : system(runtime) {

@@ -9,7 +9,7 @@ namespace {
 // ---- the port and its lines --------------------------------------------------------------
 
 class LinkTest : public ::testing::Test {
-  protected:
+protected:
     ScriptedDevice device;
     LinkBench bench{device};
     Link& link = *bench.link;

@@ -13,7 +13,7 @@
 namespace chipwright::test {
 
 class ScriptedDevice : public platform::SerialDevice {
-  public:
+public:
     struct Received {
         int64_t timeUs;
         uint8_t byte;

@@ -16,8 +16,8 @@ struct TimeoutCase {
 
 TEST_F(OptionsTest, EraseTimeoutsTakeOneToThirtyFiveNinetyNine) {
     startWith({});
-    const TimeoutCase cases[] = {{"120", true}, {"3600", false}, {"", false},
-                                 {"0", false},  {"abc", false}, {"3599", true}, {"1", true}};
+    const TimeoutCase cases[] = {{"120", true},  {"3600", false}, {"", false}, {"0", false},
+                                 {"abc", false}, {"3599", true},  {"1", true}};
     for (const char* name : {"Edit22", "Edit23"}) {
         int& value = std::string(name) == "Edit22" ? form->program().chipEraseTimeout
                                                    : form->program().sectorEraseTimeout;
@@ -47,7 +47,8 @@ TEST_F(OptionsTest, ChangeDirectoriesAndLogThem) {
     control<QLineEdit>("Edit20")->setText(QString::fromStdString(work));
     control<QPushButton>("Button21")->click();
     EXPECT_EQ(form->program().workPath, work);
-    EXPECT_EQ(QDir::currentPath().toStdString(), QDir(QString::fromStdString(work)).canonicalPath().toStdString());
+    EXPECT_EQ(QDir::currentPath().toStdString(),
+              QDir(QString::fromStdString(work)).canonicalPath().toStdString());
     EXPECT_TRUE(logged("new working directory : " + work));
 
     control<QLineEdit>("Edit20")->setText(QString::fromStdString(path("missing")));

@@ -119,11 +119,11 @@ namespace {
 
 // Code behind a Call, as the flash loader will be: it answers every byte.
 class EchoingProgram : public sim::ChipProgram {
-  public:
+public:
     explicit EchoingProgram(sim::ChipSimulator& chip) : chip_(chip) {}
     void receive(uint8_t byte) override { chip_.send(static_cast<uint8_t>(byte + 1)); }
 
-  private:
+private:
     sim::ChipSimulator& chip_;
 };
 

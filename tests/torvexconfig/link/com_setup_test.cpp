@@ -1,10 +1,10 @@
 #include "harness.h"
 #include "torvexconfig/link/com_setup_dialog.h"
 
+#include <gtest/gtest.h>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QToolButton>
-#include <gtest/gtest.h>
 
 using torvex::TFormCOMSetup;
 

@@ -18,11 +18,12 @@ TEST(ReplyParser, ScansCodeAndValue) {
         const char* value;
     } cases[] = {
         {"&101 1.23456\r", "101", " 1.23456"},
-        {"xx&110 4711\r", "110", " 4711"},          // leading noise skipped
-        {"&1", "1", ""},                              // partial reply
-        {"&101 1\r&102 2\r", "102", " 1& 2"},  // a second reply restarts the code, "&" joins the value
+        {"xx&110 4711\r", "110", " 4711"},  // leading noise skipped
+        {"&1", "1", ""},                    // partial reply
+        {"&101 1\r&102 2\r", "102",
+         " 1& 2"},  // a second reply restarts the code, "&" joins the value
         {"no ampersand", "", ""},
-        {"&&&&110 5\r", "110", " 5"},                // "&" restarts in any state
+        {"&&&&110 5\r", "110", " 5"},  // "&" restarts in any state
     };
     for (const auto& c : cases) {
         ReplyParser p;

@@ -1,6 +1,6 @@
+#include "torvexconfig/link/start_dialog.h"
 #include "harness.h"
 #include "torvexconfig/link/com_setup_dialog.h"
-#include "torvexconfig/link/start_dialog.h"
 
 #include "platform/gui/radio_group.h"
 

@@ -1,13 +1,14 @@
-#include "harness.h"
-#include "torvexconfig/mainwindow/application.h"
 #include "torvexconfig/mainwindow/main_window.h"
-#include "torvexconfig/mainwindow/menu_table.h"
-#include "torvexconfig/mainwindow/small_windows.h"
+#include "harness.h"
+#include "platform/gui/radio_group.h"
 #include "torvexconfig/link/com_setup_dialog.h"
 #include "torvexconfig/link/parameter_protocol.h"
 #include "torvexconfig/link/start_dialog.h"
-#include "platform/gui/radio_group.h"
+#include "torvexconfig/mainwindow/application.h"
+#include "torvexconfig/mainwindow/menu_table.h"
+#include "torvexconfig/mainwindow/small_windows.h"
 
+#include <gtest/gtest.h>
 #include <QAction>
 #include <QApplication>
 #include <QKeyEvent>
@@ -15,7 +16,6 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QProgressBar>
-#include <gtest/gtest.h>
 
 using namespace torvex;
 

@@ -1,14 +1,14 @@
 #include "harness.h"
 #include "recording_device.h"
+#include "torvexconfig/link/start_dialog.h"
 #include "torvexconfig/mainwindow/application.h"
 #include "torvexconfig/mainwindow/main_window.h"
 #include "torvexconfig/mainwindow/small_windows.h"
-#include "torvexconfig/link/start_dialog.h"
 
 #include "platform/gui/radio_group.h"
 
-#include <QLineEdit>
 #include <gtest/gtest.h>
+#include <QLineEdit>
 
 using namespace torvex;
 
