@@ -8,7 +8,7 @@ packages=(
     qt6-base-dev qt6-serialport-dev qt6-serialbus-dev
     libqcustomplot-dev libsimpleini-dev libsodium-dev
     libgtest-dev libgmock-dev libbenchmark-dev
-    srecord
+    srecord ccache
     xvfb xauth x11-utils libgl1-mesa-dev
 )
 
