@@ -25,14 +25,18 @@ std::optional<int> comNumberOf(const std::string& key) {
 ComPortMap ComPortMap::parse(const std::string& text) {
     ComPortMap map;
     map.explicit_ = true;
+    map.source_ = Source::Environment;
     std::stringstream in(text);
     std::string entry;
     while (std::getline(in, entry, ';')) {
+        if (trim(entry).empty()) continue;
         const auto eq = entry.find('=');
-        if (eq == std::string::npos) continue;
-        auto n = comNumberOf(entry.substr(0, eq));
-        std::string path = trim(entry.substr(eq + 1));
-        if (n && !path.empty()) map.entries_[*n] = path;
+        auto n = eq == std::string::npos ? std::nullopt : comNumberOf(entry.substr(0, eq));
+        std::string path = eq == std::string::npos ? "" : trim(entry.substr(eq + 1));
+        if (n && !path.empty())
+            map.entries_[*n] = path;
+        else
+            map.malformed_.push_back(trim(entry));
     }
     return map;
 }
@@ -40,11 +44,16 @@ ComPortMap ComPortMap::parse(const std::string& text) {
 ComPortMap ComPortMap::fromIni(const std::string& path) {
     ComPortMap map;
     map.explicit_ = true;
+    map.source_ = Source::IniFile;
+    map.iniPath_ = path;
     IniFile ini(path);
     for (const std::string& key : ini.sectionKeys("COMPORTS")) {
         auto n = comNumberOf(key);
         std::string device = trim(ini.readString("COMPORTS", key, ""));
-        if (n && !device.empty()) map.entries_[*n] = device;
+        if (n && !device.empty())
+            map.entries_[*n] = device;
+        else
+            map.malformed_.push_back(key + "=" + device);
     }
     return map;
 }
@@ -64,6 +73,32 @@ std::optional<std::string> ComPortMap::devicePath(int comNumber) const {
     }
     if (comNumber < 1 || comNumber > kHighestComNumber) return std::nullopt;
     return "/dev/ttyS" + std::to_string(comNumber - 1);
+}
+
+
+std::string ComPortMap::sourceText() const {
+    switch (source_) {
+        case Source::Environment:
+            return "COMPORTS";
+        case Source::IniFile:
+            return iniPath_;
+        case Source::Default:
+            break;
+    }
+    return "the default rule";
+}
+
+std::string ComPortMap::explain(int comNumber) const {
+    const std::string com = "COM" + std::to_string(comNumber);
+    if (!explicit_) {
+        const auto path = devicePath(comNumber);
+        return com + (path ? " is " + *path : std::string(" is no port")) +
+               " (COMn is /dev/ttyS<n-1>; set COMPORTS or comports.ini to change it)";
+    }
+    const auto path = devicePath(comNumber);
+    if (!path)
+        return com + " is not named in " + sourceText() + ", which lists every port there is";
+    return com + " is " + *path + " (from " + sourceText() + ")";
 }
 
 }  // namespace platform

@@ -27,3 +27,15 @@ TEST(ComPortMap, EnvironmentWinsOverIniFile) {
     EXPECT_EQ(ComPortMap::fromEnvironment(dir.path().toStdString()).devicePath(2), "/tmp/other");
     unsetenv("COMPORTS");
 }
+
+TEST(ComPortMap, ExplainsItsRuleAndKeepsWhatItCouldNotRead) {
+    const auto map = ComPortMap::parse("1=/dev/ttyUSB0;bad;7=;COMX=/dev/x");
+    EXPECT_EQ(map.source(), ComPortMap::Source::Environment);
+    EXPECT_EQ(map.malformed(), (std::vector<std::string>{"bad", "7=", "COMX=/dev/x"}));
+    EXPECT_EQ(map.explain(1), "COM1 is /dev/ttyUSB0 (from COMPORTS)");
+    EXPECT_EQ(map.explain(2), "COM2 is not named in COMPORTS, which lists every port there is");
+    EXPECT_EQ(ComPortMap::defaults().explain(3),
+              "COM3 is /dev/ttyS2 (COMn is /dev/ttyS<n-1>; set COMPORTS or comports.ini to change "
+              "it)");
+    EXPECT_TRUE(ComPortMap::parse("1=/a;;2=/b").malformed().empty()) << "empty entries are fine";
+}
