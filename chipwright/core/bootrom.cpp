@@ -189,6 +189,7 @@ std::optional<std::vector<uint8_t>> BootRomEngine::ReadQuiet(uint32_t address, u
         for (uint8_t b : ReadWriteHeader(block.address, block.count))
             if (!link_.SendByte(b)) ++st_.linkError;
         st_.runningChecksum = 0;
+        if (st_.linkError == 0 && !link_.WaitUntilSent()) st_.linkError = 1;
         if (st_.linkError == 0) link_.RestartTimer1(kReadByteGapMs);  // once for the whole block
         size_t got = 0;
         while (got < block.count && st_.linkError == 0 && !st_.abortRequested) {
@@ -260,6 +261,11 @@ ChipIdResult BootRomEngine::GetChipID() {
 // ---- checksum and the byte-command writes ---------------------------------------------
 
 std::optional<uint8_t> BootRomEngine::WaitForByte(int ms) {
+    // The answer follows the last byte sent: its time runs from when that has left.
+    if (!link_.WaitUntilSent()) {
+        st_.linkError = 1;
+        return std::nullopt;
+    }
     st_.linkError = 0;
     link_.RestartTimer1(ms);
     std::optional<uint8_t> got;

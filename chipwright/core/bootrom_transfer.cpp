@@ -151,6 +151,13 @@ BootRomResult BootRomEngine::WriteFileByteCommand(uint32_t address,
             while (link_.ReadCharNow()) ++echoes;
     }
     if (echo && !st_.abortRequested && st_.linkError == 0) {
+        // The last echoes follow the last bytes out: their wait starts once those have left.
+        const bool sent = link_.WaitUntilSent([&] {
+            while (link_.ReadCharNow()) ++echoes;
+        });
+        if (!sent && !st_.abortRequested) st_.linkError = 1;
+    }
+    if (echo && !st_.abortRequested && st_.linkError == 0) {
         link_.RestartTimer1(kEchoDrainMs);
         while (echoes < total && st_.linkError == 0 && !st_.abortRequested) {
             if (link_.ReadCharNow())
@@ -317,6 +324,7 @@ BootRomResult BootRomEngine::ReadOneBlock(uint32_t address, uint16_t count, std:
         if (!link_.SendByte(b)) ++st_.linkError;
     link_.Log(ReadingLogLine(address, count));
     st_.runningChecksum = 0;
+    if (st_.linkError == 0 && !link_.WaitUntilSent()) st_.linkError = 1;
     link_.RestartTimer1(kReadByteGapMs);
     uint32_t got = 0;
     while (got < count && st_.linkError == 0 && !st_.abortRequested) {

@@ -86,7 +86,28 @@ bool Link::WaitForWriteSpace() {
     return port_.isOpen();
 }
 
+bool Link::WaitUntilSent(const std::function<void()>& whileWaiting) {
+    int64_t lastProgress = runtime_.nowMs();
+    int pending = port_.isOpen() ? port_.bytesToSend() : 0;
+    while (port_.isOpen() && pending > 0) {
+        if (state_.abortRequested) return false;
+        ProcessMessages();
+        if (whileWaiting) whileWaiting();
+        const int now = port_.bytesToSend();
+        if (now != pending) {
+            pending = now;
+            lastProgress = runtime_.nowMs();
+        } else if (runtime_.nowMs() - lastProgress > kWriteStallMs) {
+            return false;
+        }
+    }
+    return port_.isOpen();
+}
+
 std::optional<uint8_t> Link::WaitEcho() {
+    // The echo comes one character time after the byte has left the port; a
+    // drain cut short (abort, dead port) leaves the echo its usual wait.
+    WaitUntilSent();
     return ReadCharWait(kEchoWaitMs);
 }
 
@@ -121,6 +142,7 @@ bool Link::SendCommandByte(uint8_t byte, uint8_t expectedReply) {
     const bool sent = SendByte(byte);
     ProcessMessages();
     SpinDelay();
+    if (!WaitUntilSent()) return false;
     std::optional<uint8_t> reply;
     const int64_t end = runtime_.nowMs() + kCommandReplyWaitMs;
     for (int pass = 0; pass < kCommandReplyPasses && !reply; ++pass) {

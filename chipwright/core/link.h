@@ -116,6 +116,12 @@ public:
     int SendPackedLine(std::string_view line, bool* echoOk = nullptr);
     // The component's plain write, without echo handling; false when not all was queued.
     bool WriteRaw(const uint8_t* data, int size);
+    // Waits, keeping the window alive, until the port and the driver below it
+    // have sent every queued byte: a reply can only follow the last one, and at
+    // 9600 baud tens of KiB take seconds to leave. whileWaiting runs on every
+    // turn (e.g. to take echoes). False when the port is gone, stalled for
+    // kWriteStallMs, or the user aborted.
+    bool WaitUntilSent(const std::function<void()>& whileWaiting = {});
 
     void SetOnlineLine(bool active);
     void SetResetLine(bool active);

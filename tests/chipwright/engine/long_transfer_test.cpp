@@ -1,0 +1,223 @@
+// Loader downloads that take minutes on the wire, behind a driver that takes
+// every byte at once: the waits after the last byte must count from when the
+// bytes have left the port, not from when they were queued.
+
+#include "chip_fixture.h"
+#include "platform/text_format.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <limits>
+
+namespace chipwright::test {
+namespace {
+
+using platform::SimSerialSystem;
+
+constexpr size_t kLargestLoader = 65535;  // the most the 16-bit count field carries
+constexpr uint32_t kRam8Loader = 0x030000;
+constexpr uint32_t kRam16Loader = 0x020000;
+constexpr int kUclk9600 = 4;
+constexpr int kUclk2400 = 1;
+constexpr int kHeaderBytes = 6;    // address and count before the data
+constexpr int kChecksumBytes = 2;  // the boot ROM's answer after the data
+// Enough for the command bytes and the chip's turnaround around a transfer.
+constexpr int64_t kSlackMs = 1000;
+
+int BaudOf(int uclk) {
+    return uclk * 9600 / 4;
+}
+
+int64_t WireMs(int64_t bytes, int baud) {
+    return bytes * 10 * 1000 / baud;  // start, 8 data, stop
+}
+
+std::string LogText(const std::vector<std::string>& log) {
+    std::string text;
+    for (const std::string& line : log) text += line + "\n";
+    return text;
+}
+
+struct LongCase {
+    const char* name;
+    int code;
+    int uclk;
+    bool echo;
+    bool packetRom;  // blocks with acknowledgements, no 16-bit checksum
+    uint32_t address;
+};
+
+// A chip of the case's device, clock and line, connected through an adapter
+// whose transmit queue has no practical limit.
+class LongLine : public ChipBench {
+public:
+    LongLine(int code, int uclk, bool echo) : ChipBench(Options(code, uclk, echo)) {
+        bench.system.setTransmitQueueLimit(LinkBench::kCom, SimSerialSystem::kUnlimitedQueue);
+        ConnectRequest request;
+        request.comNumber = LinkBench::kCom;
+        request.uclk = uclk;
+        const ConnectResult r = engine.Connect(request);
+        EXPECT_TRUE(r.ok()) << r.detail;
+        EXPECT_EQ(state().echoMode, echo);
+        bench.log.clear();
+    }
+
+    BootRomResult write(size_t bytes, uint32_t address) {
+        file = writeFile("loader.bin", bytes);
+        start = rt().nowMs();
+        return engine.WriteFile("loader.bin", platform::formatHex(address, 6));
+    }
+    int64_t elapsedMs() const { return bench.runtime.nowMs() - start; }
+
+    std::vector<uint8_t> file;
+    int64_t start = 0;
+
+private:
+    static sim::ChipOptions Options(int code, int uclk, bool echo) {
+        sim::ChipOptions o = ChipOf(code);
+        o.uclk = uclk;
+        o.echo = echo;
+        return o;
+    }
+};
+
+class LongTransfer : public ::testing::TestWithParam<LongCase> {};
+
+TEST_P(LongTransfer, LargestLoaderArrivesWhole) {
+    const LongCase& c = GetParam();
+    LongLine b(c.code, c.uclk, c.echo);
+    const BootRomResult r = b.write(kLargestLoader, c.address);
+    ASSERT_TRUE(r.ok()) << LogText(b.log()) << "after " << b.elapsedMs() << " ms";
+    EXPECT_TRUE(b.logged("write finished."));
+    EXPECT_EQ(b.chip.memory().read(c.address, b.file.size()), b.file);
+
+    const int baud = BaudOf(c.uclk);
+    EXPECT_GE(b.elapsedMs(), WireMs(kLargestLoader, baud)) << "the bytes took their line time";
+    if (!c.packetRom) {
+        EXPECT_TRUE(b.logged("OK - checksums match"));
+        // Nothing waits beyond the wire: the answer follows the last byte.
+        EXPECT_LE(b.elapsedMs(),
+                  WireMs(kHeaderBytes + kLargestLoader + kChecksumBytes, baud) + kSlackMs);
+    }
+}
+
+// 2400 baud comes from the chip clock (UClk 1) on the same devices. The packet
+// boot ROM cannot run on a K-line: its start answer is told apart from no echo.
+const LongCase kLongCases[] = {
+    {"ByteCommand9600", 8, kUclk9600, false, false, kRam8Loader},
+    {"ByteCommand2400", 8, kUclk2400, false, false, kRam8Loader},
+    {"KLine9600", 8, kUclk9600, true, false, kRam8Loader},
+    {"KLine2400", 8, kUclk2400, true, false, kRam8Loader},
+    // ZX-P1 sends 16-byte blocks, ZX-P8 512-byte blocks, each acknowledged.
+    {"Packet16Blocks9600", 18, kUclk9600, false, true, kRam16Loader},
+    {"Packet16Blocks2400", 18, kUclk2400, false, true, kRam16Loader},
+    {"Packet512Blocks9600", 21, kUclk9600, false, true, kRam16Loader},
+    {"Packet512Blocks2400", 21, kUclk2400, false, true, kRam16Loader},
+};
+
+INSTANTIATE_TEST_SUITE_P(BootRom, LongTransfer, ::testing::ValuesIn(kLongCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ---- the user and a dead port while the output drains ----------------------------------
+
+constexpr size_t kDrainLoader = 8192;  // 34 s on the wire at 2400 baud
+
+class DrainAbort : public ::testing::TestWithParam<bool> {};
+
+TEST_P(DrainAbort, AbortEndsTheWaitForTheQueueAtOnce) {
+    LongLine b(8, kUclk2400, GetParam());
+    // Long after the last byte was queued, long before it has left.
+    constexpr int64_t kAbortAtMs = 20000;
+    b.rt().callAfter(kAbortAtMs, [&] { b.state().abortRequested = true; });
+    const BootRomResult r = b.write(kDrainLoader, kRam8Loader);
+    EXPECT_EQ(r.status, BootRomStatus::TransferFailed);
+    EXPECT_TRUE(r.aborted);
+    EXPECT_TRUE(b.logged("user ABORT!")) << LogText(b.log());
+    EXPECT_TRUE(b.logged("write aborted - reset MCU and retry !"));
+    EXPECT_EQ(ResultCodesFor(BootRomOp::WriteFile, r).front(), 4);
+    EXPECT_LT(b.elapsedMs(), kAbortAtMs + 100);
+}
+
+INSTANTIATE_TEST_SUITE_P(BootRom, DrainAbort, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "KLine" : "Plain"; });
+
+// A port whose adapter stops sending after a number of bytes (cable pulled,
+// handshake line low): what it took stays queued for ever.
+class FreezingPort : public platform::SerialPort {
+public:
+    explicit FreezingPort(std::unique_ptr<platform::SerialPort> inner) : inner_(std::move(inner)) {}
+    void freezeAfter(int bytes) { left_ = bytes; }
+
+    bool open(int com, const platform::LineSettings& s, int rx, int tx) override {
+        return inner_->open(com, s, rx, tx);
+    }
+    void close() override { inner_->close(); }
+    bool isOpen() const override { return inner_->isOpen(); }
+    int comNumber() const override { return inner_->comNumber(); }
+    bool setLineSettings(const platform::LineSettings& s) override {
+        return inner_->setLineSettings(s);
+    }
+    platform::LineSettings lineSettings() const override { return inner_->lineSettings(); }
+    int bytesReceived() override { return inner_->bytesReceived(); }
+    int bytesToSend() override { return inner_->bytesToSend() + frozen_; }
+    int transmitQueueSize() const override { return inner_->transmitQueueSize(); }
+    int read(uint8_t* buffer, int max) override { return inner_->read(buffer, max); }
+    int write(const uint8_t* data, int size) override {
+        const int passed = std::min(size, left_);
+        left_ -= passed;
+        const int taken = passed > 0 ? inner_->write(data, passed) : 0;
+        if (taken < passed) return taken;
+        frozen_ += size - passed;
+        return size;
+    }
+    int readByteWait(int ms) override { return inner_->readByteWait(ms); }
+    bool hasControlLines() const override { return inner_->hasControlLines(); }
+    void setRts(bool on) override { inner_->setRts(on); }
+    void setDtr(bool on) override { inner_->setDtr(on); }
+    void setTraceSink(platform::TraceSink sink) override { inner_->setTraceSink(std::move(sink)); }
+    std::string errorText() const override { return inner_->errorText(); }
+
+private:
+    std::unique_ptr<platform::SerialPort> inner_;
+    int left_ = std::numeric_limits<int>::max();
+    int frozen_ = 0;
+};
+
+TEST(BootRomDrain, APortThatStopsSendingFailsTheWriteInsteadOfWaitingForIt) {
+    // The command bytes pass; the adapter dies after about 1000 file bytes.
+    constexpr int kFreezeAfterBytes = 1000;
+    constexpr size_t kFileBytes = 4096;
+    QTemporaryDir dir;
+    sim::ChipSimulator chip(ChipOf(8));
+    platform::VirtualRuntime runtime;
+    SimSerialSystem system(runtime);
+    system.attach(LinkBench::kCom, chip);
+    system.setTransmitQueueLimit(LinkBench::kCom, SimSerialSystem::kUnlimitedQueue);
+    FreezingPort port(system.createPort());
+    std::vector<std::string> log;
+    Link link(port, runtime, [&](const std::string& line) { log.push_back(line); });
+    BootRomEngine engine(link);
+    engine.SelectDevice(8);
+    engine.setWorkPath(dir.path().toStdString());
+    ConnectRequest request;
+    request.comNumber = LinkBench::kCom;
+    ASSERT_TRUE(engine.Connect(request).ok());
+    port.freezeAfter(kFreezeAfterBytes);
+    {
+        std::ofstream out(dir.path().toStdString() + "/l.bin", std::ios::binary);
+        out << std::string(kFileBytes, 'x');
+    }
+
+    const int64_t start = runtime.nowMs();
+    const BootRomResult r = engine.WriteFile("l.bin", "030000");
+    EXPECT_EQ(r.status, BootRomStatus::TransferFailed);
+    EXPECT_EQ(ResultCodesFor(BootRomOp::WriteFile, r), std::vector<int>{8});
+    EXPECT_NE(std::find(log.begin(), log.end(), "write aborted - reset MCU and retry !"), log.end())
+        << LogText(log);
+    // The file would have taken its line time; then the stall ends the wait.
+    EXPECT_LT(runtime.nowMs() - start, WireMs(kFileBytes, 9600) + Link::kWriteStallMs + kSlackMs);
+}
+
+}  // namespace
+}  // namespace chipwright::test
