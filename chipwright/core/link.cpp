@@ -67,7 +67,18 @@ void Link::SpinDelay() {
 }
 
 bool Link::WriteRaw(const uint8_t* data, int size) {
-    return port_.isOpen() && port_.write(data, size) == size;
+    if (!port_.isOpen()) return false;
+    const int written = port_.write(data, size);
+    NoteWritten(written);
+    return written == size;
+}
+
+void Link::NoteWritten(int bytes) {
+    const platform::LineSettings line = port_.lineSettings();
+    // Whole microseconds, rounded down: never later than the line itself.
+    const auto characterUs =
+        static_cast<int64_t>(1e6 * line.bitsPerCharacter() / std::max(line.baud, 1));
+    lineFreeAtUs_ = std::max(lineFreeAtUs_, runtime_.nowUs()) + bytes * characterUs;
 }
 
 bool Link::WaitForWriteSpace() {
@@ -89,12 +100,12 @@ bool Link::WaitForWriteSpace() {
 bool Link::WaitUntilSent(const std::function<void()>& whileWaiting) {
     int64_t lastProgress = runtime_.nowMs();
     int pending = port_.isOpen() ? port_.bytesToSend() : 0;
-    while (port_.isOpen() && pending > 0) {
+    while (port_.isOpen() && (pending > 0 || runtime_.nowUs() < lineFreeAtUs_)) {
         if (state_.abortRequested) return false;
         ProcessMessages();
         if (whileWaiting) whileWaiting();
         const int now = port_.bytesToSend();
-        if (now != pending) {
+        if (now != pending || now == 0) {  // an empty queue waits for the line, not stalled
             pending = now;
             lastProgress = runtime_.nowMs();
         } else if (runtime_.nowMs() - lastProgress > kWriteStallMs) {
@@ -209,6 +220,7 @@ int Link::SendPackedLine(std::string_view line, bool* echoOk) {
         bytes.push_back(
             static_cast<uint8_t>(HexDigitValue(line[i]) * 16 + HexDigitValue(line[i + 1])));
     const int sent = port_.isOpen() ? port_.write(bytes.data(), static_cast<int>(bytes.size())) : 0;
+    NoteWritten(sent);
     bool ok = sent == static_cast<int>(bytes.size());
     if (state_.echoMode) {
         // The echoes come at line rate; each gets the wait of one echoed character.
@@ -262,6 +274,7 @@ OpenResult Link::OpenLink(int comNumber, int baud) {
         port_.close();
     }
     state_.portOpen = false;
+    lineFreeAtUs_ = 0;
     platform::LineSettings settings;
     settings.baud = baud;
     if (!port_.open(comNumber, settings, kQueueSize, kQueueSize)) {

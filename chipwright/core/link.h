@@ -118,9 +118,10 @@ public:
     bool WriteRaw(const uint8_t* data, int size);
     // Waits, keeping the window alive, until the port and the driver below it
     // have sent every queued byte: a reply can only follow the last one, and at
-    // 9600 baud tens of KiB take seconds to leave. whileWaiting runs on every
-    // turn (e.g. to take echoes). False when the port is gone, stalled for
-    // kWriteStallMs, or the user aborted.
+    // 9600 baud tens of KiB take seconds to leave. Queues the port cannot see
+    // (a pseudo-terminal's, an adapter's) are covered by the line time of what
+    // was written. whileWaiting runs on every turn (e.g. to take echoes). False
+    // when the port is gone, stalled for kWriteStallMs, or the user aborted.
     bool WaitUntilSent(const std::function<void()>& whileWaiting = {});
 
     void SetOnlineLine(bool active);
@@ -150,6 +151,7 @@ private:
     std::optional<uint8_t> WaitEcho();
     void TracePort(platform::TraceDirection direction, const uint8_t* data, size_t size);
     void DriveLine(int line, bool asserted);
+    void NoteWritten(int bytes);
 
     platform::SerialPort& port_;
     platform::Runtime& runtime_;
@@ -160,6 +162,8 @@ private:
     SignalConfig signals_;
     std::unique_ptr<platform::Timer> timer1_;
     std::unique_ptr<platform::Timer> resetTimer_;
+    // When the last byte written can have left at the earliest, at line rate.
+    int64_t lineFreeAtUs_ = 0;
 };
 
 }  // namespace chipwright

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 #include <limits>
 
 namespace chipwright::test {
@@ -73,7 +74,6 @@ public:
     std::vector<uint8_t> file;
     int64_t start = 0;
 
-private:
     static sim::ChipOptions Options(int code, int uclk, bool echo) {
         sim::ChipOptions o = ChipOf(code);
         o.uclk = uclk;
@@ -142,12 +142,24 @@ TEST_P(DrainAbort, AbortEndsTheWaitForTheQueueAtOnce) {
 INSTANTIATE_TEST_SUITE_P(BootRom, DrainAbort, ::testing::Bool(),
                          [](const auto& info) { return info.param ? "KLine" : "Plain"; });
 
-// A port whose adapter stops sending after a number of bytes (cable pulled,
-// handshake line low): what it took stays queued for ever.
-class FreezingPort : public platform::SerialPort {
+// The simulated port as real drivers show it: a pseudo-terminal or an adapter
+// that keeps its queue to itself, or an adapter that stops sending after a
+// number of bytes (cable pulled, handshake line low) and keeps them for ever.
+class ShapedPort : public platform::SerialPort {
 public:
-    explicit FreezingPort(std::unique_ptr<platform::SerialPort> inner) : inner_(std::move(inner)) {}
+    explicit ShapedPort(std::unique_ptr<platform::SerialPort> inner) : inner_(std::move(inner)) {}
     void freezeAfter(int bytes) { left_ = bytes; }
+    void hideQueue() { hidden_ = true; }
+
+    int bytesToSend() override { return hidden_ ? 0 : inner_->bytesToSend() + frozen_; }
+    int write(const uint8_t* data, int size) override {
+        const int passed = std::min(size, left_);
+        left_ -= passed;
+        const int taken = passed > 0 ? inner_->write(data, passed) : 0;
+        if (taken < passed) return taken;
+        frozen_ += size - passed;
+        return size;
+    }
 
     bool open(int com, const platform::LineSettings& s, int rx, int tx) override {
         return inner_->open(com, s, rx, tx);
@@ -160,17 +172,8 @@ public:
     }
     platform::LineSettings lineSettings() const override { return inner_->lineSettings(); }
     int bytesReceived() override { return inner_->bytesReceived(); }
-    int bytesToSend() override { return inner_->bytesToSend() + frozen_; }
     int transmitQueueSize() const override { return inner_->transmitQueueSize(); }
     int read(uint8_t* buffer, int max) override { return inner_->read(buffer, max); }
-    int write(const uint8_t* data, int size) override {
-        const int passed = std::min(size, left_);
-        left_ -= passed;
-        const int taken = passed > 0 ? inner_->write(data, passed) : 0;
-        if (taken < passed) return taken;
-        frozen_ += size - passed;
-        return size;
-    }
     int readByteWait(int ms) override { return inner_->readByteWait(ms); }
     bool hasControlLines() const override { return inner_->hasControlLines(); }
     void setRts(bool on) override { inner_->setRts(on); }
@@ -182,41 +185,81 @@ private:
     std::unique_ptr<platform::SerialPort> inner_;
     int left_ = std::numeric_limits<int>::max();
     int frozen_ = 0;
+    bool hidden_ = false;
 };
+
+// A connected chip behind a ShapedPort on an unlimited transmit queue.
+class ShapedLine {
+public:
+    ShapedLine(int uclk, bool echo)
+        : chip(LongLine::Options(8, uclk, echo)),
+          system(runtime),
+          port((system.attach(LinkBench::kCom, chip),
+                system.setTransmitQueueLimit(LinkBench::kCom, SimSerialSystem::kUnlimitedQueue),
+                system.createPort())),
+          link(port, runtime, [this](const std::string& line) { log.push_back(line); }),
+          engine(link) {
+        engine.SelectDevice(8);
+        engine.setWorkPath(dir.path().toStdString());
+        ConnectRequest request;
+        request.comNumber = LinkBench::kCom;
+        request.uclk = uclk;
+        EXPECT_TRUE(engine.Connect(request).ok());
+        EXPECT_EQ(link.state().echoMode, echo);
+    }
+
+    BootRomResult write(size_t bytes) {
+        file = std::vector<uint8_t>(bytes);
+        for (size_t i = 0; i < bytes; ++i) file[i] = static_cast<uint8_t>(i ^ (i >> 7));
+        std::ofstream(dir.path().toStdString() + "/l.bin", std::ios::binary)
+            .write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(bytes));
+        start = runtime.nowMs();
+        return engine.WriteFile("l.bin", platform::formatHex(kRam8Loader, 6));
+    }
+    int64_t elapsedMs() const { return runtime.nowMs() - start; }
+    bool logged(const std::string& line) const {
+        return std::find(log.begin(), log.end(), line) != log.end();
+    }
+
+    QTemporaryDir dir;
+    sim::ChipSimulator chip;
+    platform::VirtualRuntime runtime;
+    SimSerialSystem system;
+    ShapedPort port;
+    std::vector<std::string> log;
+    Link link;
+    BootRomEngine engine;
+    std::vector<uint8_t> file;
+    int64_t start = 0;
+};
+
+class HiddenQueue : public ::testing::TestWithParam<bool> {};
+
+TEST_P(HiddenQueue, LineTimeStandsInForAQueueThePortCannotSee) {
+    ShapedLine b(kUclk9600, GetParam());
+    b.port.hideQueue();
+    const BootRomResult r = b.write(kLargestLoader);
+    ASSERT_TRUE(r.ok()) << LogText(b.log) << "after " << b.elapsedMs() << " ms";
+    EXPECT_TRUE(b.logged("OK - checksums match"));
+    EXPECT_EQ(b.chip.memory().read(kRam8Loader, b.file.size()), b.file);
+}
+
+INSTANTIATE_TEST_SUITE_P(BootRom, HiddenQueue, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "KLine" : "Plain"; });
 
 TEST(BootRomDrain, APortThatStopsSendingFailsTheWriteInsteadOfWaitingForIt) {
     // The command bytes pass; the adapter dies after about 1000 file bytes.
     constexpr int kFreezeAfterBytes = 1000;
     constexpr size_t kFileBytes = 4096;
-    QTemporaryDir dir;
-    sim::ChipSimulator chip(ChipOf(8));
-    platform::VirtualRuntime runtime;
-    SimSerialSystem system(runtime);
-    system.attach(LinkBench::kCom, chip);
-    system.setTransmitQueueLimit(LinkBench::kCom, SimSerialSystem::kUnlimitedQueue);
-    FreezingPort port(system.createPort());
-    std::vector<std::string> log;
-    Link link(port, runtime, [&](const std::string& line) { log.push_back(line); });
-    BootRomEngine engine(link);
-    engine.SelectDevice(8);
-    engine.setWorkPath(dir.path().toStdString());
-    ConnectRequest request;
-    request.comNumber = LinkBench::kCom;
-    ASSERT_TRUE(engine.Connect(request).ok());
-    port.freezeAfter(kFreezeAfterBytes);
-    {
-        std::ofstream out(dir.path().toStdString() + "/l.bin", std::ios::binary);
-        out << std::string(kFileBytes, 'x');
-    }
+    ShapedLine b(kUclk9600, false);
+    b.port.freezeAfter(kFreezeAfterBytes);
 
-    const int64_t start = runtime.nowMs();
-    const BootRomResult r = engine.WriteFile("l.bin", "030000");
+    const BootRomResult r = b.write(kFileBytes);
     EXPECT_EQ(r.status, BootRomStatus::TransferFailed);
     EXPECT_EQ(ResultCodesFor(BootRomOp::WriteFile, r), std::vector<int>{8});
-    EXPECT_NE(std::find(log.begin(), log.end(), "write aborted - reset MCU and retry !"), log.end())
-        << LogText(log);
+    EXPECT_TRUE(b.logged("write aborted - reset MCU and retry !")) << LogText(b.log);
     // The file would have taken its line time; then the stall ends the wait.
-    EXPECT_LT(runtime.nowMs() - start, WireMs(kFileBytes, 9600) + Link::kWriteStallMs + kSlackMs);
+    EXPECT_LT(b.elapsedMs(), WireMs(kFileBytes, 9600) + Link::kWriteStallMs + kSlackMs);
 }
 
 }  // namespace
