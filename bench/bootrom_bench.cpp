@@ -1,5 +1,10 @@
-// Loader download through the byte-command boot ROM on virtual time: how long
-// the transfer takes against the bare wire time of its bytes.
+// Loader download through the byte-command boot ROM on virtual time.
+//
+// Headline counter per_bound: the download's virtual time over its bound, the
+// wire time of every byte that crossed the line in either direction at the
+// line rate (command bytes, address and count, the data, and the boot ROM's
+// acknowledgements and checksum). 1.0 is a line that never idles; what lies
+// above it is waiting (acknowledgements, the pause after each boot-ROM byte).
 
 #include "chipwright/core/bootrom.h"
 #include "chipwright/core/link.h"
@@ -19,8 +24,8 @@ namespace {
 constexpr int kCom = 1;
 constexpr int kDeviceCode = 8;          // ZX-K3: byte-command boot ROM at 9600 baud
 constexpr size_t kLoaderBytes = 65535;  // the largest loader the count field takes
-constexpr double kBitsPerByte = 10.0;   // start, 8 data, stop
 constexpr double kBaud = 9600.0;
+constexpr double kBitsPerByte = 10.0;  // start, 8 data, stop
 
 std::string WriteLoader(const std::filesystem::path& dir) {
     std::vector<char> bytes(kLoaderBytes);
@@ -31,11 +36,15 @@ std::string WriteLoader(const std::filesystem::path& dir) {
     return path.string();
 }
 
+// Arg 0: the transmit queue the program asks for; 1: one with no practical
+// limit, as the kernel and USB adapters give.
 void BM_LoaderDownload9600(benchmark::State& state) {
+    const bool unlimitedQueue = state.range(0) != 0;
     const auto dir = std::filesystem::temp_directory_path() / "chipwright_bootrom_bench";
     std::filesystem::create_directories(dir);
     const std::string loader = WriteLoader(dir);
     double virtualSeconds = 0;
+    size_t lineBytes = 0;
     bool ok = true;
     for (auto _ : state) {
         platform::VirtualRuntime runtime;
@@ -44,6 +53,8 @@ void BM_LoaderDownload9600(benchmark::State& state) {
         options.deviceCode = kDeviceCode;
         sim::ChipSimulator chip(options);
         system.attach(kCom, chip);
+        if (unlimitedQueue)
+            system.setTransmitQueueLimit(kCom, platform::SimSerialSystem::kUnlimitedQueue);
         auto port = system.createPort();
         chipwright::Link link(*port, runtime);
         chipwright::BootRomEngine engine(link);
@@ -52,19 +63,26 @@ void BM_LoaderDownload9600(benchmark::State& state) {
         request.comNumber = kCom;
         ok = ok && engine.Connect(request).ok();
 
+        lineBytes = 0;
+        link.setTraceSink(
+            [&](chipwright::TraceEvent, const uint8_t*, size_t size) { lineBytes += size; });
         const int64_t start = runtime.nowUs();
         ok = ok && engine.WriteFile(loader, "040000").ok();
         virtualSeconds = double(runtime.nowUs() - start) / 1e6;
+        link.setTraceSink({});
     }
     std::filesystem::remove_all(dir);
     if (!ok) state.SkipWithError("the download failed");
-    // Header, data and the two checksum bytes back.
-    const double wireSeconds = double(6 + kLoaderBytes + 2) * kBitsPerByte / kBaud;
+    const double boundSeconds = double(lineBytes) * kBitsPerByte / kBaud;
+    state.counters["per_bound"] = virtualSeconds / boundSeconds;
     state.counters["virtual_s"] = virtualSeconds;
-    state.counters["wire_s"] = wireSeconds;
-    state.counters["virtual_per_wire"] = virtualSeconds / wireSeconds;
-    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kLoaderBytes));
+    state.counters["bound_s"] = boundSeconds;
 }
-BENCHMARK(BM_LoaderDownload9600)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_LoaderDownload9600)
+    ->ArgName("unlimited_queue")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
 }  // namespace
