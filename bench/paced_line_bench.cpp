@@ -87,7 +87,9 @@ std::string Download(size_t bytes, bool kLine, double* seconds, Traffic* traffic
     *seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     link.setTraceSink({});
     link.ClosePortQuietly();
-    if (!r.ok()) return "download failed: " + (log.empty() ? std::string("?") : log.back());
+    if (!r.ok())
+        return "download failed after " + std::to_string(*seconds) +
+               " s: " + (log.empty() ? std::string("?") : log.back());
     return {};
 }
 
