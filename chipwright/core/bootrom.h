@@ -79,9 +79,10 @@ public:
     static constexpr int kBlockAckWaitMs = 5000;
     // Start characters go out this far apart.
     static constexpr int kStartCharacterMs = 50;
-    // A full transmit queue still has to drain at 2400 baud before the checksum comes.
+    // The checksum after the last byte has left the port (the boot ROM sums
+    // as it goes); the generous time the boot ROM was always given.
     static constexpr int kChecksumWaitMs = 18000;
-    // The echoes of a K-line still on the wire after the last byte of a file.
+    // The echoes of a K-line, counted from when the last byte of a file has left the port.
     static constexpr int kEchoDrainMs = 5000;
     // Gap allowed between two bytes of a read.
     static constexpr int kReadByteGapMs = 1000;

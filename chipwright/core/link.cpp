@@ -81,29 +81,13 @@ void Link::NoteWritten(int bytes) {
     lineFreeAtUs_ = std::max(lineFreeAtUs_, runtime_.nowUs()) + bytes * characterUs;
 }
 
-bool Link::WaitForWriteSpace() {
-    int64_t lastProgress = runtime_.nowMs();
-    int pending = port_.bytesToSend();
-    while (port_.isOpen() && port_.writeSpace() < kMinWriteSpace) {
-        ProcessMessages();
-        const int now = port_.bytesToSend();
-        if (now != pending) {
-            pending = now;
-            lastProgress = runtime_.nowMs();
-        } else if (runtime_.nowMs() - lastProgress > kWriteStallMs) {
-            return false;
-        }
-    }
-    return port_.isOpen();
-}
-
-bool Link::WaitUntilSent(const std::function<void()>& whileWaiting) {
+bool Link::PumpWhileSending(const std::function<bool()>& more,
+                            const std::function<void()>& eachTurn) {
     int64_t lastProgress = runtime_.nowMs();
     int pending = port_.isOpen() ? port_.bytesToSend() : 0;
-    while (port_.isOpen() && (pending > 0 || runtime_.nowUs() < lineFreeAtUs_)) {
-        if (state_.abortRequested) return false;
+    while (port_.isOpen() && more()) {
         ProcessMessages();
-        if (whileWaiting) whileWaiting();
+        if (eachTurn) eachTurn();
         const int now = port_.bytesToSend();
         if (now != pending || now == 0) {  // an empty queue waits for the line, not stalled
             pending = now;
@@ -113,6 +97,22 @@ bool Link::WaitUntilSent(const std::function<void()>& whileWaiting) {
         }
     }
     return port_.isOpen();
+}
+
+bool Link::WaitForWriteSpace() {
+    // An empty queue is all the room a port has, however small.
+    return PumpWhileSending(
+        [this] { return port_.writeSpace() < kMinWriteSpace && port_.bytesToSend() > 0; }, {});
+}
+
+bool Link::WaitUntilSent(const std::function<void()>& whileWaiting) {
+    const bool sent = PumpWhileSending(
+        [this] {
+            return !state_.abortRequested &&
+                   (port_.bytesToSend() > 0 || runtime_.nowUs() < lineFreeAtUs_);
+        },
+        whileWaiting);
+    return sent && !state_.abortRequested;
 }
 
 std::optional<uint8_t> Link::WaitEcho() {

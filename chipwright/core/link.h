@@ -148,6 +148,9 @@ public:
 
 private:
     bool WaitForWriteSpace();
+    // Pumps messages while more() holds; false when the port closed or its
+    // transmit queue stood still for kWriteStallMs.
+    bool PumpWhileSending(const std::function<bool()>& more, const std::function<void()>& eachTurn);
     std::optional<uint8_t> WaitEcho();
     void TracePort(platform::TraceDirection direction, const uint8_t* data, size_t size);
     void DriveLine(int line, bool asserted);
