@@ -63,6 +63,7 @@ void ByteTrace::send(const uint8_t* data, size_t size) {
 }
 
 void ByteTrace::byte(Direction direction, uint8_t value) {
+    if (!file_) return;
     const int64_t now = line_->runtime().nowUs();
     const bool sameBurst =
         direction == burst_ && now - lastByteUs_ <= kBurstGapUs && burstBytes_ < kBytesPerLine;
@@ -83,6 +84,7 @@ void ByteTrace::byte(Direction direction, uint8_t value) {
 }
 
 void ByteTrace::event(const std::string& what) {
+    if (!file_) return;
     std::string text = newLine();
     text += ' ';
     text += what;
@@ -105,7 +107,6 @@ std::string ByteTrace::stamp() const {
 }
 
 void ByteTrace::write(const std::string& text) {
-    if (!file_) return;
     std::fwrite(text.data(), 1, text.size(), file_);
     std::fflush(file_);  // a reader (a test, tail -f) sees each byte at once
 }

@@ -92,3 +92,18 @@ TEST_F(ByteTraceTest, ControlLinesAreTraced) {
     const std::string text = fileText();
     EXPECT_NE(text.find("RTS on, DTR off"), std::string::npos) << text;
 }
+
+// The programs always put the trace in the line; without a file it only passes bytes on.
+TEST(ByteTraceWithoutFile, PassesEveryByteBothWays) {
+    platform::VirtualRuntime rt;
+    Responder device;
+    sim::ByteTrace trace(device);
+    platform::SimSerialSystem system(rt);
+    system.attach(kCom, trace);
+    auto port = system.createPort();
+    ASSERT_TRUE(port->open(kCom, platform::LineSettings{}, 1024, 1024));
+    port->write(std::string("a?"));
+    rt.advance(20);
+    EXPECT_EQ(device.received, "a?");
+    EXPECT_EQ(port->bytesReceived(), 3);
+}
