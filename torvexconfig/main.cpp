@@ -12,8 +12,8 @@
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
+    // No display name: Qt would append it to every window's title.
     QApplication::setApplicationName("torvexconfig");
-    QApplication::setApplicationDisplayName(torvex::TForm1::kCaption);
 
     const std::string settingsDir = platform::settingsDir("torvexconfig");
     platform::QtRuntime runtime;
@@ -31,7 +31,8 @@ int main(int argc, char** argv) {
                                QDir::currentPath().toStdString(),
                                settingsDir,
                                platform::joinPath(platform::programDir(), "TorvexConfig-help"),
-                               arguments};
+                               arguments,
+                               &serial.map()};
     torvex::TorvexApplication torvexApp(context);
     dialogs.setParent(&torvexApp.Form1());
     torvexApp.start();

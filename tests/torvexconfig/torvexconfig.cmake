@@ -1,13 +1,21 @@
-add_project_test(torvex_link_tests
+# Engine side, no widgets: protocol, exchange, the stator connection.
+add_core_test(torvex_link_core_tests
     ${CMAKE_CURRENT_LIST_DIR}/link/protocol_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/link/exchange_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/link/stator_connection_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/link/link_setup_test.cpp
+    LIBS torvex_link_core sim_stator)
+target_include_directories(torvex_link_core_tests PRIVATE ${CMAKE_CURRENT_LIST_DIR})
+
+add_project_test(torvex_link_tests
     ${CMAKE_CURRENT_LIST_DIR}/link/com_setup_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/link/start_dialog_test.cpp
-    LIBS torvex_link sim_stator)
+    LIBS torvex_link_ui sim_stator Qt6::Test)
 target_include_directories(torvex_link_tests PRIVATE ${CMAKE_CURRENT_LIST_DIR})
 
 add_project_test(torvex_mainwindow_tests
     ${CMAKE_CURRENT_LIST_DIR}/mainwindow/main_window_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/mainwindow/startup_test.cpp
-    LIBS torvex_mainwindow sim_stator)
+    ${CMAKE_CURRENT_LIST_DIR}/mainwindow/named_controls_test.cpp
+    LIBS torvex_mainwindow_ui sim_stator)
 target_include_directories(torvex_mainwindow_tests PRIVATE ${CMAKE_CURRENT_LIST_DIR})

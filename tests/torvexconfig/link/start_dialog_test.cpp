@@ -1,6 +1,7 @@
 #include "torvexconfig/link/start_dialog.h"
 #include "harness.h"
 #include "torvexconfig/link/com_setup_dialog.h"
+#include "torvexconfig/link/stator_connection.h"
 
 #include "platform/gui/radio_group.h"
 
@@ -13,13 +14,15 @@ namespace {
 struct StartDialogTest : ::testing::Test {
     TorvexWorld world;
     std::unique_ptr<AppContext> ctx;
+    std::unique_ptr<StatorConnection> connection;
     std::unique_ptr<TFormCOMSetup> comSetup;
     std::unique_ptr<TForm_Start> start;
 
     void create() {
         ctx = std::make_unique<AppContext>(world.context());
+        connection = std::make_unique<StatorConnection>(world.runtime, world.serial);
         comSetup = std::make_unique<TFormCOMSetup>(*ctx, TFormCOMSetup::kTorqueMeterPort);
-        start = std::make_unique<TForm_Start>(*ctx, *comSetup);
+        start = std::make_unique<TForm_Start>(*ctx, *comSetup, *connection);
     }
     // Runs the dialog as the program does, with a script for its buttons.
     int run(std::function<void(TForm_Start&)> script) {
@@ -41,7 +44,7 @@ TEST_F(StartDialogTest, ListsExistingPortsAndOkChoosesThePort) {
         d.RadioGroup1->click(1);
         d.BitBtn1Click();
     });
-    EXPECT_EQ(start->InterfaceMode, kInterfaceSerial);
+    EXPECT_EQ(connection->InterfaceMode, kInterfaceSerial);
     EXPECT_EQ(comSetup->PortNumber, 2);
 }
 
@@ -83,10 +86,10 @@ TEST_F(StartDialogTest, OkWithoutSelectionIsRefusedClosingCountsAsOffline) {
         ASSERT_EQ(world.dialogs.count("message"), 1);
         EXPECT_EQ(world.dialogs.shownOf("message")[0].text, " Please select a torquemeter");
     });  // left open: the harness closes it as the title-bar button does
-    EXPECT_EQ(start->InterfaceMode, kInterfaceOffline);
+    EXPECT_EQ(connection->InterfaceMode, kInterfaceOffline);
 
     run([](TForm_Start& d) { d.Button1Click(); });
-    EXPECT_EQ(start->InterfaceMode, kInterfaceOffline);
+    EXPECT_EQ(connection->InterfaceMode, kInterfaceOffline);
 }
 
 TEST_F(StartDialogTest, CanAdapterIsOfferedOnlyWhenItInitialisesAndIsClosedAgain) {

@@ -4,6 +4,7 @@
 #include "torvexconfig/link/com_setup_dialog.h"
 #include "torvexconfig/link/parameter_protocol.h"
 #include "torvexconfig/link/start_dialog.h"
+#include "torvexconfig/link/stator_connection.h"
 #include "torvexconfig/mainwindow/application.h"
 #include "torvexconfig/mainwindow/menu_table.h"
 #include "torvexconfig/mainwindow/small_windows.h"
@@ -29,6 +30,7 @@ struct MainWindowTest : ::testing::Test {
         app = std::make_unique<TorvexApplication>(world.context(std::move(args)));
     }
     TForm1& form() { return app->Form1(); }
+    StatorConnection& connection() { return app->connection(); }
     // Connects to the port the start dialog offers first.
     void connectSerial() {
         world.dialogs.modalScripts["Form_Start"] = [](QDialog& d) {
@@ -45,24 +47,25 @@ struct MainWindowTest : ::testing::Test {
 TEST_F(MainWindowTest, MenuTreeHasEveryItemWithItsCaption) {
     create();
     for (const MenuRow& row : mainMenuRows()) {
-        QAction* a = form().action(row.objectName);
+        QAction* a = form().*row.member;
         ASSERT_NE(a, nullptr) << row.objectName;
-        EXPECT_EQ(a->text(), row.caption ? row.caption : row.menu);
+        EXPECT_EQ(a->text(), row.caption);
+        EXPECT_EQ(a->objectName(), row.objectName);
     }
     EXPECT_EQ(form().windowTitle(), "Q7a/Q7b Config");
-    EXPECT_EQ(form().action("Print1")->shortcut(), QKeySequence("Ctrl+P"));
+    EXPECT_EQ(form().Print1->shortcut(), QKeySequence("Ctrl+P"));
     // Items whose work is not part of the program yet stay disabled.
-    EXPECT_FALSE(form().action("SendAll1")->isEnabled());
-    EXPECT_TRUE(form().action("Open1")->isEnabled());
+    EXPECT_FALSE(form().SendAll1->isEnabled());
+    EXPECT_TRUE(form().Open1->isEnabled());
     EXPECT_LE(form().maximumWidth(), TForm1::kMaxWidth);
 }
 
 TEST_F(MainWindowTest, ComTestMenuOnlyWithCommandLineParameters) {
     create();
-    EXPECT_FALSE(form().menu(kComTestMenu)->menuAction()->isVisible());
+    EXPECT_FALSE(form().ComTestMenu->menuAction()->isVisible());
     app.reset();
     create({"service"});
-    EXPECT_TRUE(form().menu(kComTestMenu)->menuAction()->isVisible());
+    EXPECT_TRUE(form().ComTestMenu->menuAction()->isVisible());
 }
 
 TEST_F(MainWindowTest, CanTableTextsAreSetAtCreation) {
@@ -80,17 +83,17 @@ TEST_F(MainWindowTest, GetSeriellStopsTimersAndRestartsOnlyTheStatusPoll) {
     world.addStator(1, 4711);
     create();
     connectSerial();
-    form().Timer1->start();
-    form().TimerMessen->start();
+    connection().Timer1->start();
+    connection().TimerMessen->start();
     double value = -1;
     int code = 0;
-    form().get_seriell(readRequest(110), value, code);
+    connection().get_seriell(readRequest(110), value, code);
     EXPECT_EQ(code, 110);
     EXPECT_EQ(value, 4711);
-    EXPECT_FALSE(form().Timer1->enabled());
-    EXPECT_FALSE(form().TimerMessen->enabled());
-    EXPECT_TRUE(form().Timer_status->enabled());
-    EXPECT_EQ(form().RequestCounter, 1);
+    EXPECT_FALSE(connection().Timer1->enabled());
+    EXPECT_FALSE(connection().TimerMessen->enabled());
+    EXPECT_TRUE(connection().Timer_status->enabled());
+    EXPECT_EQ(connection().RequestCounter, 1);
     EXPECT_EQ(form().Edit34->text().toStdString(), readRequest(110));
 }
 
@@ -100,29 +103,29 @@ TEST_F(MainWindowTest, NoAnswerOrNoTransportLeavesTheCallersValues) {
     connectSerial();
     double value = 1.5;
     int code = 7;
-    form().get_seriell(readRequest(110), value, code);
+    connection().get_seriell(readRequest(110), value, code);
     EXPECT_EQ(code, 7);
     EXPECT_EQ(value, 1.5);
 
     form().Close1Click();
     const int64_t before = world.runtime.nowMs();
-    form().get_seriell(readRequest(110), value, code);
+    connection().get_seriell(readRequest(110), value, code);
     EXPECT_EQ(world.runtime.nowMs(), before) << "an inactive transport returns at once";
-    EXPECT_EQ(form().RequestCounter, 1);
+    EXPECT_EQ(connection().RequestCounter, 1);
 }
 
 TEST_F(MainWindowTest, PortMenuMessages) {
     world.addStator(1, 4711);
     create();
     connectSerial();
-    ASSERT_TRUE(form().ComOpen);
-    EXPECT_FALSE(form().action("Open1")->isEnabled());
+    ASSERT_TRUE(connection().ComOpen);
+    EXPECT_FALSE(form().Open1->isEnabled());
     form().Open1Click();
     EXPECT_EQ(form().statusText(), "Schnittstelle ist bereits geöffnet!");
     EXPECT_EQ(world.dialogs.count("beep"), 1);
     form().Close1Click();
     EXPECT_EQ(form().statusText(), "Schnittstelle wurde geschlossen.");
-    EXPECT_FALSE(form().Timer1->enabled());
+    EXPECT_FALSE(connection().Timer1->enabled());
     form().Close1Click();
     EXPECT_EQ(form().statusText(), "COM Port is closed");
 
@@ -131,9 +134,9 @@ TEST_F(MainWindowTest, PortMenuMessages) {
     ASSERT_TRUE(holder->open(1, platform::LineSettings{}, 2048, 2048));
     form().Open1Click();
     EXPECT_EQ(form().statusText(), "Cannot open COM Port!");
-    EXPECT_FALSE(form().ComOpen);
-    EXPECT_TRUE(form().action("Open1")->isEnabled());
-    EXPECT_FALSE(form().action("Close1")->isEnabled());
+    EXPECT_FALSE(connection().ComOpen);
+    EXPECT_TRUE(form().Open1->isEnabled());
+    EXPECT_FALSE(form().Close1->isEnabled());
 }
 
 TEST_F(MainWindowTest, OptionsOnAClosedPortShowsTheDialogThenOpens) {
@@ -145,7 +148,7 @@ TEST_F(MainWindowTest, OptionsOnAClosedPortShowsTheDialogThenOpens) {
     EXPECT_EQ(shown[0].kind, "beep");
     EXPECT_EQ(shown[1].kind, "modal");
     EXPECT_EQ(shown[1].caption, "FormCOMSetup");
-    EXPECT_TRUE(form().ComOpen) << "reopened with COM1, the default without conf.txt";
+    EXPECT_TRUE(connection().ComOpen) << "reopened with COM1, the default without conf.txt";
     EXPECT_EQ(form().statusText(), "COM Port is open");
 }
 
@@ -153,9 +156,9 @@ TEST_F(MainWindowTest, WatchTickAdvancesProgressAndClearsStatus) {
     create();
     form().setStatusText("old");
     app->FortschrittAnzeige().showOperation(" Setup Inductive Power Supply");
-    form().ProgressTicks = 0;
+    connection().ProgressTicks = 0;
     world.runtime.advance(1000);
-    EXPECT_EQ(form().WatchTick, 10);
+    EXPECT_EQ(connection().WatchTick, 10);
     EXPECT_EQ(app->FortschrittAnzeige().ProgressBar1->value(), 10);
     EXPECT_TRUE(form().statusText().isEmpty());
 }
@@ -180,9 +183,9 @@ TEST_F(MainWindowTest, ClosingReleasesPortAndAdapter) {
     connectSerial();
     world.can.init(platform::CanAdapter::kBitTiming500k, 0);
     form().close();
-    EXPECT_FALSE(form().ComOpen);
+    EXPECT_FALSE(connection().ComOpen);
     EXPECT_FALSE(world.can.isOpen());
-    EXPECT_FALSE(form().Timer1->enabled());
+    EXPECT_FALSE(connection().Timer1->enabled());
     auto port = world.serial.createPort();
     EXPECT_TRUE(port->open(1, platform::LineSettings{}, 2048, 2048));
 }

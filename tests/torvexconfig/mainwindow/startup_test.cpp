@@ -1,6 +1,7 @@
 #include "harness.h"
 #include "recording_device.h"
 #include "torvexconfig/link/start_dialog.h"
+#include "torvexconfig/link/stator_connection.h"
 #include "torvexconfig/mainwindow/application.h"
 #include "torvexconfig/mainwindow/main_window.h"
 #include "torvexconfig/mainwindow/small_windows.h"
@@ -39,30 +40,30 @@ TEST_F(StartupTest, SerialStartOpensThePortSendsStarAndWaits) {
     });
     const int64_t start = world.runtime.nowMs();
     app->start();
-    EXPECT_TRUE(app->Form1().ComOpen);
+    EXPECT_TRUE(app->connection().ComOpen);
     EXPECT_EQ(app->Form1().Art->text(), "Serial");
     EXPECT_TRUE(app->Form_load().isVisible());
-    EXPECT_EQ(app->Form1().PollStep, 1);
+    EXPECT_EQ(app->connection().PollStep, 1);
     EXPECT_EQ(device.received(), "*");
     EXPECT_EQ(world.runtime.nowMs() - start, 250);
-    EXPECT_TRUE(app->Form1().Timer1->enabled());
+    EXPECT_TRUE(app->connection().Timer1->enabled());
 }
 
 TEST_F(StartupTest, OfflineSendsNothingAndStartsNoPolling) {
     chooseInStartDialog([](TForm_Start& d) { d.Button1Click(); });
     app->start();
     world.runtime.advance(2000);
-    EXPECT_FALSE(app->Form1().ComOpen);
+    EXPECT_FALSE(app->connection().ComOpen);
     EXPECT_TRUE(device.received().empty());
-    EXPECT_FALSE(app->Form1().Timer_status->enabled());
-    EXPECT_FALSE(app->Form1().TimerMessen->enabled());
+    EXPECT_FALSE(app->connection().Timer_status->enabled());
+    EXPECT_FALSE(app->connection().TimerMessen->enabled());
 }
 
 TEST_F(StartupTest, ClosingTheStartDialogCountsAsOffline) {
     app->start();  // no script: the dialog is closed by its title-bar button
-    EXPECT_EQ(app->Form_Start().InterfaceMode, kInterfaceOffline);
+    EXPECT_EQ(app->connection().InterfaceMode, kInterfaceOffline);
     EXPECT_TRUE(device.received().empty());
-    EXPECT_FALSE(app->Form1().ComOpen);
+    EXPECT_FALSE(app->connection().ComOpen);
 }
 
 TEST_F(StartupTest, UnopenablePortShowsTheMessageAndSendsNothing) {
@@ -72,7 +73,7 @@ TEST_F(StartupTest, UnopenablePortShowsTheMessageAndSendsNothing) {
         d.BitBtn1Click();
     });
     app->start();
-    EXPECT_FALSE(app->Form1().ComOpen);
+    EXPECT_FALSE(app->connection().ComOpen);
     EXPECT_EQ(app->Form1().statusText(), "Cannot open COM Port!");
     EXPECT_TRUE(device.received().empty());
 }
