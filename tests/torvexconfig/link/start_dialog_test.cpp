@@ -6,6 +6,8 @@
 #include "platform/gui/radio_group.h"
 
 #include <gtest/gtest.h>
+#include <QApplication>
+#include <QTest>
 
 using namespace torvex;
 
@@ -102,11 +104,33 @@ TEST_F(StartDialogTest, CanAdapterIsOfferedOnlyWhenItInitialisesAndIsClosedAgain
     world.can.setPresent(false);
     run([](TForm_Start&) {});
     EXPECT_TRUE(start->RadioGroup2->items().isEmpty());
+    EXPECT_FALSE(start->RadioGroup2->toolTip().isEmpty()) << "why there is none, on request";
 }
 
-TEST_F(StartDialogTest, HelpOpensTheOverview) {
+TEST_F(StartDialogTest, HelpAndF1OpenTheOverview) {
     create();
-    run([](TForm_Start& d) { d.Button3Click(); });
-    ASSERT_EQ(world.dialogs.count("help"), 1);
-    EXPECT_EQ(world.dialogs.shownOf("help")[0].text, "Overview");
+    run([](TForm_Start& d) {
+        d.Button3Click();
+        QApplication::setActiveWindow(&d);
+        QTest::keyClick(&d, Qt::Key_F1);
+    });
+    ASSERT_EQ(world.dialogs.count("help"), 2);
+    for (const auto& help : world.dialogs.shownOf("help")) EXPECT_EQ(help.text, "Overview");
+}
+
+TEST_F(StartDialogTest, SizeIsFixedAndFitsWhatItLists) {
+    for (int com : {1, 2, 3, 4}) world.addStator(com, 100000 + com);
+    create();
+    run([](TForm_Start& d) {
+        EXPECT_EQ(d.minimumSize(), d.maximumSize());
+        EXPECT_GE(d.width(), 460);
+        const QSize shown = d.size();
+        d.resize(660, 231);  // what dragging the frame asks for
+        EXPECT_EQ(d.size(), shown);
+
+        d.Button2Click();  // longer entries
+        EXPECT_EQ(d.minimumSize(), d.maximumSize());
+        EXPECT_GE(d.width(), d.sizeHint().width());
+        EXPECT_GE(d.height(), d.sizeHint().height());
+    });
 }

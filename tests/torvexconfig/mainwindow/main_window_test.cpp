@@ -7,12 +7,15 @@
 #include "torvexconfig/link/stator_connection.h"
 #include "torvexconfig/mainwindow/application.h"
 #include "torvexconfig/mainwindow/menu_table.h"
+#include "torvexconfig/mainwindow/program.h"
 #include "torvexconfig/mainwindow/small_windows.h"
 
 #include <gtest/gtest.h>
 #include <QAction>
 #include <QApplication>
+#include <QGuiApplication>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -201,4 +204,81 @@ TEST_F(MainWindowTest, ReleasingEnterInAnEditTakesTheFocusAway) {
     QKeyEvent release(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier);
     QApplication::sendEvent(edit, &release);
     EXPECT_FALSE(edit->hasFocus());
+}
+
+TEST_F(MainWindowTest, EveryWindowsTitleIsItsCaptionAlone) {
+    configureApplication();
+    // The window system appends a display name, when one is set, to every title.
+    EXPECT_EQ(QGuiApplication::applicationDisplayName(), QCoreApplication::applicationName());
+    create();
+    const struct {
+        QWidget& window;
+        const char* caption;
+    } windows[] = {
+        {form(), "Q7a/Q7b Config"},
+        {app->FormCOMSetup(), "COM Port Option"},
+        {app->FormCOMSetup2(), "COM Port Option"},
+        {app->Form_Start(), "TorvexConfig I/O"},
+        {app->FortschrittAnzeige(), "Progress"},
+        {app->Form_info(), "Information"},
+        {app->Form_load(), "Start..."},
+    };
+    for (const auto& w : windows) EXPECT_EQ(w.window.windowTitle(), w.caption);
+}
+
+namespace {
+// What a label showed each time it was drawn, and when.
+struct PaintLog : QObject {
+    struct Paint {
+        QString text;
+        int64_t ms;
+    };
+    PaintLog(QLabel& label, platform::Runtime& runtime) : label_(label), runtime_(runtime) {
+        label.installEventFilter(this);
+    }
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) paints.push_back({label_.text(), runtime_.nowMs()});
+        return false;
+    }
+    QLabel& label_;
+    platform::Runtime& runtime_;
+    std::vector<Paint> paints;
+};
+}  // namespace
+
+TEST_F(MainWindowTest, TestPortMessagesAreDrawnBeforeTheirWait) {
+    world.serial.addEmptyPort(1);  // conf2.txt missing: the test port is COM1
+    create({"service"});
+    form().show();
+    QCoreApplication::processEvents();
+    auto* status = form().findChild<QLabel*>("StatusBar1");
+    ASSERT_NE(status, nullptr);
+    struct Step {
+        void (TForm1::*handler)();
+        const char* text;
+    } steps[] = {
+        {&TForm1::Open2Click, "COM-Test Port is open"},
+        {&TForm1::Open2Click, "Schnittstelle ist bereits geöffnet!"},
+        {&TForm1::Close2Click, "Schnittstelle wurde geschlossen."},
+    };
+    for (const Step& step : steps) {
+        PaintLog log(*status, world.runtime);
+        const int64_t before = world.runtime.nowMs();
+        (form().*step.handler)();
+        EXPECT_EQ(world.runtime.nowMs() - before, 1000);
+        bool drawnBeforeWait = false;
+        for (const auto& p : log.paints) drawnBeforeWait |= p.text == step.text && p.ms == before;
+        EXPECT_TRUE(drawnBeforeWait) << step.text;
+    }
+}
+
+TEST_F(MainWindowTest, ClosingTheMainWindowClosesEveryOtherWindow) {
+    world.addStator(1, 4711);
+    create();
+    connectSerial();
+    app->FortschrittAnzeige().showOperation("Progress");
+    ASSERT_TRUE(app->Form_load().isVisible());
+    form().close();
+    for (QWidget* w : QApplication::topLevelWidgets())
+        EXPECT_FALSE(w->isVisible()) << w->windowTitle().toStdString();
 }

@@ -6,6 +6,7 @@
 #include "torvexconfig/mainwindow/main_window.h"
 #include "torvexconfig/mainwindow/small_windows.h"
 
+#include "platform/com_map.h"
 #include "platform/gui/radio_group.h"
 
 #include <gtest/gtest.h>
@@ -76,4 +77,34 @@ TEST_F(StartupTest, UnopenablePortShowsTheMessageAndSendsNothing) {
     EXPECT_FALSE(app->connection().ComOpen);
     EXPECT_EQ(app->Form1().statusText(), "Cannot open COM Port!");
     EXPECT_TRUE(device.received().empty());
+}
+
+TEST_F(StartupTest, UnusableComMapEntriesAreSaidOnceBeforeTheStartDialog) {
+    const struct {
+        const char* comports;
+        std::vector<std::string> named;  // empty: nothing to say
+    } cases[] = {
+        {"1=/dev/sim-stator", {}},
+        {"1=/dev/sim-stator;4=/dev/ttyUSB9", {"COM4", "/dev/ttyUSB9"}},
+        {"1=/dev/sim-stator;ttyUSB1", {"ttyUSB1", "COMPORTS"}},
+    };
+    for (const auto& c : cases) {
+        const platform::ComPortMap map = platform::ComPortMap::parse(c.comports);
+        auto context = world.context();
+        context.comMap = &map;
+        world.dialogs.clear();
+        app = std::make_unique<TorvexApplication>(context);
+        app->start();
+        const auto messages = world.dialogs.shownOf("message");
+        if (c.named.empty()) {
+            EXPECT_TRUE(messages.empty()) << c.comports;
+            continue;
+        }
+        ASSERT_EQ(messages.size(), 1u) << c.comports;
+        for (const std::string& word : c.named)
+            EXPECT_NE(messages[0].text.find(word), std::string::npos) << c.comports;
+        ASSERT_GE(world.dialogs.shown().size(), 2u);
+        EXPECT_EQ(world.dialogs.shown()[0].kind, "message") << "said before the port list";
+        EXPECT_EQ(world.dialogs.shown()[1].caption, "Form_Start");
+    }
 }
