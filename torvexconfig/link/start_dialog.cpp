@@ -13,8 +13,6 @@
 #include <QShortcut>
 #include <QVBoxLayout>
 
-#include <algorithm>
-
 namespace torvex {
 
 namespace {
@@ -90,7 +88,11 @@ void TForm_Start::buildControls() {
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(groups);
     layout->addLayout(buttons);
-    fixSize();
+    // A fixed frame, as for any dialog, that follows what the groups list;
+    // the strut keeps it as wide as the longest search result needs.
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+    const QMargins margins = layout->contentsMargins();
+    layout->addStrut(kDialogWidth - margins.left() - margins.right());
 
     auto* f1 = new QShortcut(QKeySequence(Qt::Key_F1), this);
     connect(f1, &QShortcut::activated, this, [this] { Button3Click(); });
@@ -106,13 +108,6 @@ void TForm_Start::FormShow() {
     RadioGroup2->clear();
     listSerialPorts();
     probeCanAdapter();
-    fixSize();
-}
-
-void TForm_Start::fixSize() {
-    // A fixed frame, as for any dialog; it fits the ports listed when shown.
-    const QSize hint = sizeHint();
-    setFixedSize(std::max(hint.width(), kDialogWidth), hint.height());
 }
 
 void TForm_Start::listSerialPorts() {
@@ -141,7 +136,6 @@ void TForm_Start::Button2Click() {
         RadioGroup1->setItemText(listPositionOfPort_[n],
                                  QString::fromStdString(probeTorqueMeter(n)));
     }
-    fixSize();
 }
 
 std::string TForm_Start::probeTorqueMeter(int n) {

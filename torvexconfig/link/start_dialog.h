@@ -61,7 +61,6 @@ protected:
 
 private:
     void buildControls();
-    void fixSize();
     void listSerialPorts();
     void probeCanAdapter();
     std::string probeTorqueMeter(int port);

@@ -44,8 +44,8 @@ TorvexApplication::~TorvexApplication() {
 }
 
 void TorvexApplication::start() {
-    reportComMapProblems();
     form1_->show();
+    reportComMapProblems();
     form1_->FormShow();
 }
 

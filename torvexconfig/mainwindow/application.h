@@ -35,8 +35,8 @@ public:
     TForm_load& Form_load() { return *load_; }
     AppContext& context() { return context_; }
 
-    // Says once what is wrong with the COM map, then shows the main window
-    // and runs its start-up sequence.
+    // Shows the main window, says once what is wrong with the COM map, and
+    // runs the main window's start-up sequence.
     void start();
 
 private:

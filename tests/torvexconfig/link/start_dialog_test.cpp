@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 #include <QApplication>
+#include <QRadioButton>
 #include <QTest>
 
 using namespace torvex;
@@ -121,16 +122,25 @@ TEST_F(StartDialogTest, HelpAndF1OpenTheOverview) {
 TEST_F(StartDialogTest, SizeIsFixedAndFitsWhatItLists) {
     for (int com : {1, 2, 3, 4}) world.addStator(com, 100000 + com);
     create();
-    run([](TForm_Start& d) {
-        EXPECT_EQ(d.minimumSize(), d.maximumSize());
-        EXPECT_GE(d.width(), 460);
+    // Every entry is drawn whole inside the dialog, and dragging the frame changes nothing.
+    const auto checkFixedAndFitting = [](TForm_Start& d, const char* when) {
+        QCoreApplication::processEvents();  // entries added while showing appear now
+        EXPECT_EQ(d.minimumSize(), d.maximumSize()) << when;
+        EXPECT_GE(d.width(), 460) << when;
+        const auto entries = d.RadioGroup1->findChildren<QRadioButton*>();
+        ASSERT_EQ(entries.size(), 4) << when;
+        for (QRadioButton* entry : entries) {
+            EXPECT_TRUE(entry->isVisible()) << when;
+            const QRect inDialog(entry->mapTo(&d, QPoint(0, 0)), entry->sizeHint());
+            EXPECT_TRUE(d.rect().contains(inDialog)) << when << ": " << entry->text().toStdString();
+        }
         const QSize shown = d.size();
-        d.resize(660, 231);  // what dragging the frame asks for
-        EXPECT_EQ(d.size(), shown);
-
+        d.resize(660, 231);
+        EXPECT_EQ(d.size(), shown) << when;
+    };
+    run([&](TForm_Start& d) {
+        checkFixedAndFitting(d, "shown");
         d.Button2Click();  // longer entries
-        EXPECT_EQ(d.minimumSize(), d.maximumSize());
-        EXPECT_GE(d.width(), d.sizeHint().width());
-        EXPECT_GE(d.height(), d.sizeHint().height());
+        checkFixedAndFitting(d, "searched");
     });
 }
