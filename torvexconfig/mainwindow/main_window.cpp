@@ -53,25 +53,25 @@ const MenuHandlerRow kMenuHandlers[] = {
     {&MainMenu::Option1, &TForm1::Option1Click},
 };
 
-// What the eleven CAN messages of the stator carry, bytes 7..4 and 3..0.
-constexpr const char* kCanContents[TForm1::kCanMessages][2] = {
-    {"Torque 1 Filter A", "Speed B"},
-    {"Torque 1 Filter B", "Speed B"},
-    {"Torque 2 Filter A", "Speed B"},
-    {"Torque 2 Filter B", "Speed B"},
-    {"Torque 1 Filter A", "Torque 2 Filter A"},
-    {"Torque 1 Filter B", "Torque 2 Filter B"},
-    {"Torque 1 Filter A", "Speed A"},
-    {"Torque 1 Filter B", "Speed A"},
-    {"0x0000", "Alarm"},
-    {"Torque Min/Max", "Speed Min/Max"},
-    {"Temperature", "Status"},
+// One row per CAN message of the stator: the edits of bytes 7..4 and 3..0
+// (numbered down the first column, then down the second) and what they carry.
+struct CanRow {
+    const char* edit[2];
+    const char* contents[2];
 };
-// The edits are numbered down the first column, then down the second.
-constexpr int kFirstCanEdit = 12;
-QString canEditName(int message, int column) {
-    return QString("Edit%1").arg(kFirstCanEdit + column * TForm1::kCanMessages + message);
-}
+constexpr CanRow kCanRows[TForm1::kCanMessages] = {
+    {{"Edit12", "Edit23"}, {"Torque 1 Filter A", "Speed B"}},
+    {{"Edit13", "Edit24"}, {"Torque 1 Filter B", "Speed B"}},
+    {{"Edit14", "Edit25"}, {"Torque 2 Filter A", "Speed B"}},
+    {{"Edit15", "Edit26"}, {"Torque 2 Filter B", "Speed B"}},
+    {{"Edit16", "Edit27"}, {"Torque 1 Filter A", "Torque 2 Filter A"}},
+    {{"Edit17", "Edit28"}, {"Torque 1 Filter B", "Torque 2 Filter B"}},
+    {{"Edit18", "Edit29"}, {"Torque 1 Filter A", "Speed A"}},
+    {{"Edit19", "Edit30"}, {"Torque 1 Filter B", "Speed A"}},
+    {{"Edit20", "Edit31"}, {"0x0000", "Alarm"}},
+    {{"Edit21", "Edit32"}, {"Torque Min/Max", "Speed Min/Max"}},
+    {{"Edit22", "Edit33"}, {"Temperature", "Status"}},
+};
 }  // namespace
 
 TForm1::TForm1(AppContext& context, StatorConnection& connection, QWidget* parent)
@@ -140,17 +140,9 @@ std::vector<NamedControl> TForm1::namedControls() const {
     table.push_back({"iIntegerOutput1", QLabel::staticMetaObject, iIntegerOutput1});
     table.push_back({"MemoRxD", QPlainTextEdit::staticMetaObject, MemoRxD});
     table.push_back({"StatusBar1", QLabel::staticMetaObject, statusLabel_});
-    static const auto names = [] {
-        std::vector<QByteArray> all;
-        for (int message = 0; message < kCanMessages; ++message)
-            for (int column = 0; column < 2; ++column)
-                all.push_back(canEditName(message, column).toLatin1());
-        return all;
-    }();
     for (int message = 0; message < kCanMessages; ++message)
         for (int column = 0; column < 2; ++column)
-            table.push_back({names[static_cast<size_t>(message * 2 + column)].constData(),
-                             QLineEdit::staticMetaObject,
+            table.push_back({kCanRows[message].edit[column], QLineEdit::staticMetaObject,
                              CanTable[static_cast<size_t>(message)][static_cast<size_t>(column)]});
     return table;
 }
@@ -200,7 +192,7 @@ void TForm1::buildCanTable(QWidget* parent, QGridLayout* grid) {
         grid->addWidget(new QLabel(QString::number(message + 1), parent), message + 1, 0);
         for (int column = 0; column < 2; ++column) {
             auto* edit = new QLineEdit(parent);
-            edit->setObjectName(canEditName(message, column));
+            edit->setObjectName(kCanRows[message].edit[column]);
             edit->setReadOnly(true);
             grid->addWidget(edit, message + 1, column + 1);
             CanTable[static_cast<size_t>(message)][static_cast<size_t>(column)] = edit;
@@ -215,7 +207,7 @@ void TForm1::FormCreate() {
     for (int message = 0; message < kCanMessages; ++message)
         for (int column = 0; column < 2; ++column)
             CanTable[static_cast<size_t>(message)][static_cast<size_t>(column)]->setText(
-                kCanContents[message][column]);
+                kCanRows[message].contents[column]);
     resize(kMaxWidth, kStartHeight);
     setMaximumWidth(kMaxWidth);
 }
