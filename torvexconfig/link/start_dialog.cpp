@@ -95,7 +95,8 @@ void TForm_Start::buildControls() {
     layout->addStrut(kDialogWidth - margins.left() - margins.right());
 
     auto* f1 = new QShortcut(QKeySequence(Qt::Key_F1), this);
-    connect(f1, &QShortcut::activated, this, [this] { Button3Click(); });
+    connect(f1, &QShortcut::activated, this,
+            [this] { context_.dialogs.showHelp(context_.helpPath, kContextHelpTopic); });
 }
 
 void TForm_Start::showEvent(QShowEvent* event) {

@@ -28,7 +28,8 @@ class TForm_Start : public QDialog {
 public:
     static constexpr const char* kCaption = "TorvexConfig I/O";
     static constexpr const char* kCanEntry = "CAN Peak Modul1";
-    static constexpr const char* kHelpTopic = "Overview";
+    static constexpr const char* kHelpTopic = "Overview";  // the "Help" button
+    static constexpr const char* kContextHelpTopic = "2";  // F1
     static constexpr int kTableSize = 11;
 
     TForm_Start(AppContext& context, TFormCOMSetup& comSetup, StatorConnection& connection,

@@ -108,15 +108,17 @@ TEST_F(StartDialogTest, CanAdapterIsOfferedOnlyWhenItInitialisesAndIsClosedAgain
     EXPECT_FALSE(start->RadioGroup2->toolTip().isEmpty()) << "why there is none, on request";
 }
 
-TEST_F(StartDialogTest, HelpAndF1OpenTheOverview) {
+TEST_F(StartDialogTest, HelpOpensTheOverviewAndF1TheDialogsTopic) {
     create();
     run([](TForm_Start& d) {
         d.Button3Click();
         QApplication::setActiveWindow(&d);
         QTest::keyClick(&d, Qt::Key_F1);
     });
-    ASSERT_EQ(world.dialogs.count("help"), 2);
-    for (const auto& help : world.dialogs.shownOf("help")) EXPECT_EQ(help.text, "Overview");
+    const auto help = world.dialogs.shownOf("help");
+    ASSERT_EQ(help.size(), 2u);
+    EXPECT_EQ(help[0].text, "Overview");
+    EXPECT_EQ(help[1].text, "2");
 }
 
 TEST_F(StartDialogTest, SizeIsFixedAndFitsWhatItLists) {
