@@ -63,18 +63,26 @@ void runExchanges(benchmark::State& state, bool silent) {
         benchmark::DoNotOptimize(result);
     }
 
+    const double virtualMs = virtualUs / 1000.0 / static_cast<double>(state.iterations());
     const double pacingMs = request.size() * torvex::ParameterExchange::kCharacterPauseMs;
-    state.counters["virtual_ms"] =
-        benchmark::Counter(virtualUs / 1000.0, benchmark::Counter::kAvgIterations);
+    const double charMs = 1000.0 * line.bitsPerCharacter() / line.baud;  // 0.521 ms at 19200 8N1
+    // The headline is the exchange's time over its bound (1.0: the bound itself).
     if (silent) {
-        // Nothing on the wire to bound it: the ticks of the 100 ms clock are the limit.
-        state.counters["limit_ms"] =
-            pacingMs + torvex::ParameterExchange::kReplyTicks * double(kTickMs);
+        // The most the wait may last: the request paced out, then three whole
+        // ticks of the 100 ms clock (it ends 200 to 300 ms after the request).
+        const double limitMs = pacingMs + torvex::ParameterExchange::kReplyTicks * double(kTickMs);
+        state.counters["x_tick_limit"] = virtualMs / limitMs;
+        state.counters["tick_limit_ms"] = limitMs;
     } else {
-        const double charMs = 1000.0 * line.bitsPerCharacter() / line.baud;
-        state.counters["wire_bound_ms"] =
-            pacingMs + replyBytes * charMs + sim::stator::kReplyLatencyMs;
+        // The least the line allows: the request paced out (each character's
+        // line time but the last hides in the next pause), the last character
+        // (ESC) on the wire, the stator's reply latency, the reply on the wire.
+        const double boundMs =
+            pacingMs + charMs + sim::stator::kReplyLatencyMs + replyBytes * charMs;
+        state.counters["x_wire_bound"] = virtualMs / boundMs;
+        state.counters["wire_bound_ms"] = boundMs;
     }
+    state.counters["virtual_ms"] = virtualMs;
     state.counters["reply_bytes"] = static_cast<double>(replyBytes);
 }
 

@@ -108,26 +108,21 @@ PtyHost::~PtyHost() {
 namespace {
 
 // Refuses anything at linkPath but a symbolic link (which is replaced).
-bool linkPathUsable(const std::string& linkPath, std::string* error) {
+Status linkPathUsable(const std::string& linkPath) {
     struct stat st;
     if (::lstat(linkPath.c_str(), &st) != 0) {
-        if (errno == ENOENT) return true;
-        *error = errnoText(linkPath);
-        return false;
+        if (errno == ENOENT) return Status::done();
+        return Status::failed(errnoText("cannot use " + linkPath));
     }
-    if (S_ISLNK(st.st_mode)) return true;
-    *error = linkPath + " exists and is not a symbolic link";
-    return false;
+    if (S_ISLNK(st.st_mode)) return Status::done();
+    return Status::failed(linkPath + " exists and is not a symbolic link");
 }
 
 // Opens the new terminal once in raw mode and closes it again: raw bytes pass
 // unchanged, and the master now reports a hang-up until a program opens it.
-bool prepareTerminal(const std::string& path, std::string* error) {
+Status prepareTerminal(const std::string& path) {
     const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
-    if (fd < 0) {
-        *error = errnoText(path);
-        return false;
-    }
+    if (fd < 0) return Status::failed(errnoText(path));
     struct termios t;
     bool ok = ::tcgetattr(fd, &t) == 0;
     if (ok) {
@@ -136,52 +131,47 @@ bool prepareTerminal(const std::string& path, std::string* error) {
         ::cfsetospeed(&t, kInitialSpeed);
         ok = ::tcsetattr(fd, TCSANOW, &t) == 0;
     }
-    if (!ok) *error = errnoText("terminal settings of " + path);
+    Status result = ok ? Status::done() : Status::failed(errnoText("terminal settings of " + path));
     ::close(fd);
-    return ok;
+    return result;
 }
 
-bool replaceLink(const std::string& target, const std::string& linkPath, std::string* error) {
+// The link is made under a temporary name and renamed over linkPath, so a
+// program never sees it half made; a failure names linkPath, the path asked
+// for, not the temporary one.
+Status replaceLink(const std::string& target, const std::string& linkPath) {
     const std::string temp = linkPath + ".new-" + std::to_string(::getpid());
     ::unlink(temp.c_str());
-    if (::symlink(target.c_str(), temp.c_str()) != 0) {
-        *error = errnoText(temp);
-        return false;
-    }
+    if (::symlink(target.c_str(), temp.c_str()) != 0)
+        return Status::failed(errnoText("cannot create " + linkPath));
     if (::rename(temp.c_str(), linkPath.c_str()) != 0) {
-        *error = errnoText(linkPath);
+        Status failed = Status::failed(errnoText("cannot create " + linkPath));
         ::unlink(temp.c_str());
-        return false;
+        return failed;
     }
-    return true;
+    return Status::done();
 }
 
 }  // namespace
 
-bool PtyHost::open(const std::string& linkPath, std::string* error) {
-    std::string localError;
-    if (!error) error = &localError;
-    if (impl_->master >= 0) {
-        *error = "terminal already open";
-        return false;
-    }
-    if (!linkPathUsable(linkPath, error)) return false;
+Status PtyHost::open(const std::string& linkPath) {
+    if (impl_->master >= 0) return Status::failed("terminal already open");
+    if (Status s = linkPathUsable(linkPath); !s) return s;
 
     const int master = ::posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK);
-    if (master < 0) {
-        *error = errnoText("posix_openpt");
-        return false;
-    }
+    if (master < 0) return Status::failed(errnoText("posix_openpt"));
     char name[256];
     if (::grantpt(master) != 0 || ::unlockpt(master) != 0 ||
         ::ptsname_r(master, name, sizeof name) != 0) {
-        *error = errnoText("pseudo-terminal set-up");
+        Status failed = Status::failed(errnoText("pseudo-terminal set-up"));
         ::close(master);
-        return false;
+        return failed;
     }
-    if (!prepareTerminal(name, error) || !replaceLink(name, linkPath, error)) {
+    Status made = prepareTerminal(name);
+    if (made) made = replaceLink(name, linkPath);
+    if (!made) {
         ::close(master);
-        return false;
+        return made;
     }
 
     impl_->master = master;
@@ -199,7 +189,7 @@ bool PtyHost::open(const std::string& linkPath, std::string* error) {
     impl_->openWatch = runtime_.createTimer(kOpenPollMs, false);
     impl_->openWatch->onTimer = [this] { watchForOpen(); };
     impl_->openWatch->start();
-    return true;
+    return Status::done();
 }
 
 void PtyHost::close() {

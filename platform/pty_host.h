@@ -2,6 +2,7 @@
 
 #include "runtime.h"
 #include "serial_device.h"
+#include "status.h"
 
 #include <memory>
 #include <string>
@@ -21,8 +22,8 @@ public:
     ~PtyHost() override;
 
     // Creates the terminal and the link (an existing link is replaced; any
-    // other file at linkPath is refused). False with *error set on failure.
-    bool open(const std::string& linkPath, std::string* error);
+    // other file at linkPath is refused). A failure names linkPath.
+    Status open(const std::string& linkPath);
     void close();
     std::string terminalPath() const;
 

@@ -53,7 +53,9 @@ cleanup() {
     fi
     rm -rf "$work"
 }
+# The simulator goes with the demo, however the demo ends.
 trap cleanup EXIT
+trap 'exit 129' HUP
 trap 'exit 130' INT
 trap 'exit 143' TERM
 

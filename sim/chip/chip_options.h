@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/status.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -32,19 +34,18 @@ struct ChipOptions {
     std::string logFile;  // request log appended here when set
 };
 
-// Empty when the options describe a chip the simulator can play.
-std::string validateChipOptions(const ChipOptions& options);
+// Done when the options describe a chip the simulator can play.
+platform::Status validateChipOptions(const ChipOptions& options);
 
 struct ChipCommandLine {
-    std::string port;  // path of the terminal link
+    std::string port;       // path of the terminal link
+    std::string traceFile;  // empty: no byte trace
     ChipOptions options;
     bool help = false;
 };
 
-// Parses the program's arguments (without the program name). On failure
-// returns false with *error set.
-bool parseChipCommandLine(const std::vector<std::string>& args, ChipCommandLine* out,
-                          std::string* error);
+// The program's arguments (without the program name); a refusal says why.
+platform::Result<ChipCommandLine> parseChipCommandLine(const std::vector<std::string>& args);
 std::string chipUsage();
 
 }  // namespace sim

@@ -1,4 +1,4 @@
-// chip-sim: plays a chip's boot ROM on a pseudo-terminal until SIGINT/SIGTERM.
+// chip-sim: plays a chip's boot ROM on a pseudo-terminal until SIGINT, SIGTERM or SIGHUP.
 
 #include "chip_options.h"
 #include "chip_simulator.h"
@@ -6,34 +6,17 @@
 #include "platform/pty_host.h"
 #include "platform/qt_runtime.h"
 
-#include <QCoreApplication>
-#include <QSocketNotifier>
+#include "sim/common/byte_trace.h"
+#include "sim/common/sim_program.h"
 
-#include <sys/socket.h>
-#include <unistd.h>
-#include <csignal>
+#include <QCoreApplication>
+
 #include <cstdio>
 #include <stdexcept>
 
 namespace {
 
-int signalPipe[2] = {-1, -1};
-
-void onSignal(int) {
-    const char c = 1;
-    [[maybe_unused]] ssize_t n = ::write(signalPipe[1], &c, 1);
-}
-
-// SIGINT and SIGTERM end the event loop, so the link is removed on the way out.
-bool quitOnSignals(QCoreApplication& app) {
-    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, signalPipe) != 0) return false;
-    auto* notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, &app);
-    QObject::connect(notifier, &QSocketNotifier::activated, &app, [&app] { app.quit(); });
-    struct sigaction sa = {};
-    sa.sa_handler = onSignal;
-    ::sigemptyset(&sa.sa_mask);
-    return ::sigaction(SIGINT, &sa, nullptr) == 0 && ::sigaction(SIGTERM, &sa, nullptr) == 0;
-}
+constexpr char kProgram[] = "chip-sim";
 
 std::string describe(const sim::ChipSimulator& chip) {
     const sim::ChipOptions& o = chip.options();
@@ -58,40 +41,26 @@ std::string describe(const sim::ChipSimulator& chip) {
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    std::vector<std::string> args(argv + 1, argv + argc);
-    sim::ChipCommandLine cl;
-    std::string error;
-    if (!sim::parseChipCommandLine(args, &cl, &error)) {
-        std::fprintf(stderr, "chip-sim: %s\n%s", error.c_str(), sim::chipUsage().c_str());
-        return 2;
-    }
-    if (cl.help) {
-        std::fputs(sim::chipUsage().c_str(), stdout);
-        return 0;
-    }
+    const auto cl = sim::parseChipCommandLine(sim::argumentsOf(argc, argv));
+    if (!cl) return sim::refuseCommandLine(kProgram, cl.reason(), sim::chipUsage());
+    if (cl->help) return sim::showHelp(sim::chipUsage());
 
     std::unique_ptr<sim::ChipSimulator> chip;
     try {
-        chip = std::make_unique<sim::ChipSimulator>(cl.options);
+        chip = std::make_unique<sim::ChipSimulator>(cl->options);
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "chip-sim: %s\n", e.what());
-        return 1;
+        return sim::failStart(kProgram, e.what());
     }
-    // Signals first: whoever sees the link may stop us at once, and the link must go with us.
-    if (!quitOnSignals(app)) {
-        std::fprintf(stderr, "chip-sim: cannot catch signals\n");
-        return 1;
-    }
+    sim::ByteTrace trace(*chip);
+    if (!cl->traceFile.empty())
+        if (platform::Status s = trace.appendToFile(cl->traceFile); !s)
+            return sim::failStart(kProgram, s.reason());
+
     platform::QtRuntime runtime;
-    platform::PtyHost host(runtime, *chip);
-    if (!host.open(cl.port, &error)) {
-        std::fprintf(stderr, "chip-sim: cannot create %s: %s\n", cl.port.c_str(), error.c_str());
-        return 1;
-    }
-    std::printf("chip-sim: %s on %s (%s)\n", describe(*chip).c_str(), cl.port.c_str(),
-                host.terminalPath().c_str());
-    std::fflush(stdout);
-    const int rc = app.exec();
-    host.close();
-    return rc;
+    platform::PtyHost host(runtime, trace);
+    return sim::servePty(kProgram, app, host, cl->port, [&] {
+        std::printf("%s: %s on %s (%s)\n", kProgram, describe(*chip).c_str(), cl->port.c_str(),
+                    host.terminalPath().c_str());
+        std::fflush(stdout);
+    });
 }

@@ -44,8 +44,9 @@ std::string lineText(const platform::LineSettings& s) {
 }  // namespace
 
 ChipSimulator::ChipSimulator(const ChipOptions& options)
-    : options_(options), noiseState_(options.noiseSeed) {
-    if (std::string e = validateChipOptions(options_); !e.empty()) throw std::invalid_argument(e);
+    : options_(options), noise_(options.noiseSeed) {
+    if (platform::Status s = validateChipOptions(options_); !s)
+        throw std::invalid_argument(s.reason());
     device_ = findChipDevice(options_.deviceCode);
     if (!options_.logFile.empty()) {
         logFile_.open(options_.logFile, std::ios::app);
@@ -181,16 +182,8 @@ void ChipSimulator::transmit(const uint8_t* data, size_t size, bool echo) {
         return;
     }
     std::vector<uint8_t> out(data, data + size);
-    for (uint8_t& b : out) b = noisy(b);
+    noise_.apply(out.data(), out.size(), options_.faults.noiseOneIn);
     line_->send(out.data(), out.size());
-}
-
-uint8_t ChipSimulator::noisy(uint8_t byte) {
-    // Numerical Recipes LCG: deterministic per seed, good enough for line noise.
-    noiseState_ = noiseState_ * 1664525u + 1013904223u;
-    const uint32_t r = noiseState_ >> 8;
-    if (r % static_cast<uint32_t>(options_.faults.noiseOneIn) != 0) return byte;
-    return byte ^ static_cast<uint8_t>(1 + (r >> 12) % 255);  // never 0: the byte changes
 }
 
 void ChipSimulator::log(const std::string& line) {

@@ -5,6 +5,7 @@
 #include "chip_memory.h"
 #include "chip_options.h"
 #include "platform/serial_device.h"
+#include "sim/common/line_noise.h"
 
 #include <cstdint>
 #include <fstream>
@@ -92,7 +93,6 @@ public:
 
 private:
     void transmit(const uint8_t* data, size_t size, bool echo);
-    uint8_t noisy(uint8_t byte);
     bool romUnderstands(uint8_t byte);
 
     ChipOptions options_;
@@ -109,7 +109,7 @@ private:
     std::optional<int> romBaud_;
     std::optional<int64_t> lastByteUs_;
     std::optional<std::pair<bool, bool>> lines_;
-    uint32_t noiseState_;
+    LineNoise noise_;
     int keepAlives_ = 0;
     std::vector<std::string> log_;
     std::ofstream logFile_;

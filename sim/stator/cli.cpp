@@ -1,6 +1,6 @@
 #include "cli.h"
 
-#include "platform/text_format.h"
+#include "sim/common/option_table.h"
 
 namespace sim::stator {
 
@@ -8,16 +8,55 @@ namespace {
 
 constexpr long long kMaxSerialNo = 999999999;
 constexpr long long kMaxFirmware = 99999;
-constexpr long long kMaxSlowMs = 60000;  // beyond any time-out the programs use
-constexpr long long kMaxTruncate = 64;   // longer than any reply
+constexpr long long kMaxSlowMs = 60000;        // beyond any time-out the programs use
+constexpr long long kMaxTruncate = 64;         // longer than any reply
+constexpr long long kMaxNoiseOneIn = 1000000;  // rarer noise than this is no noise
+constexpr long long kMaxSeed = 0xFFFFFFFF;     // the line noise takes 32 bits
 // Leading garbage of --noisy: what a line picks up when a device powers up.
 constexpr char kNoisyPrefix[] = "xx";
 
-bool intInRange(const std::string& text, long long lo, long long hi, long long& out) {
-    const auto v = platform::parseInt(text);
-    if (!v || *v < lo || *v > hi) return false;
-    out = *v;
-    return true;
+OptionTable optionTable(CommandLine& cl) {
+    Options& o = cl.options;
+    Faults& f = o.faults;
+    return OptionTable{
+        "stator-sim --port PATH [options]",
+        "Simulates a torque meter's stator on a new pseudo-terminal linked at PATH.",
+        {
+            requiredOption(text("--port", "PATH",
+                                "symbolic link to the terminal (replaced if it is a link)",
+                                cl.port)),
+            integer("--serial", "N", "rotor serial number, code 110 (default 10001)", 0,
+                    kMaxSerialNo, [&o](long long n) { o.serialNo = n; }),
+            checkedText("--hardware", "CODE",
+                        "hardware configuration, code 099, 7 digits (default 1000001)",
+                        [&o](const std::string& v) {
+                            if (!validHardwareCode(v))
+                                return platform::Status::failed(
+                                    "--hardware needs seven digits, not \"" + v + "\"");
+                            o.hardware = v;
+                            return platform::Status::done();
+                        }),
+            integer("--firmware", "N", "firmware version, code 098 (default 250 = 2.50)", 0,
+                    kMaxFirmware, [&o](long long n) { o.firmware = static_cast<double>(n); }),
+            text("--log", "FILE", "append every request received to FILE, one line each",
+                 cl.logFile),
+            text("--trace", "FILE", "append every byte received and sent to FILE", cl.traceFile),
+            flag("--no-rotor", "no rotor: IR signal low, rotor data unreadable", o.rotorPresent,
+                 false),
+            integer("--seed", "N", "seed of measurement and line noise (default 1)", 0, kMaxSeed,
+                    [&o](long long n) { o.noiseSeed = static_cast<uint64_t>(n); }),
+            heading("faults:"),
+            flag("--silent", "answer nothing", f.silent),
+            integer("--slow", "MS", "answer MS milliseconds after each request", 1, kMaxSlowMs,
+                    [&f](long long n) { f.slowMs = static_cast<int>(n); }),
+            integer("--noise", "N", "corrupt about one byte in N towards the host", 1,
+                    kMaxNoiseOneIn, [&f](long long n) { f.noiseOneIn = static_cast<int>(n); }),
+            action("--noisy", "old switch, kept for scripts: two garbage bytes before each reply",
+                   [&f] { f.leadingGarbage = kNoisyPrefix; }),
+            flag("--short", "replies without padding (under 14 bytes)", f.shortReplies),
+            integer("--truncate", "N", "send only the first N bytes of each reply", 1, kMaxTruncate,
+                    [&f](long long n) { f.truncateAfter = static_cast<int>(n); }),
+        }};
 }
 
 }  // namespace
@@ -30,97 +69,16 @@ bool validHardwareCode(const std::string& text) {
 }
 
 std::string usageText() {
-    return "usage: stator-sim --port PATH [options]\n"
-           "Simulates a torque meter's stator on a new pseudo-terminal linked at PATH.\n"
-           "  --port PATH       symbolic link to the terminal (replaced if it is a link)\n"
-           "  --serial N        rotor serial number, code 110 (default 10001)\n"
-           "  --hardware CODE   hardware configuration, code 099, 7 digits (default 1000001)\n"
-           "  --firmware N      firmware version, code 098 (default 250 = 2.50)\n"
-           "  --log FILE        append every request received to FILE, one line each\n"
-           "  --no-rotor        no rotor: IR signal low, rotor data unreadable\n"
-           "faults:\n"
-           "  --silent          answer nothing\n"
-           "  --slow MS         answer MS milliseconds after each request\n"
-           "  --noisy           send garbage before each reply\n"
-           "  --short           replies without padding (under 14 bytes)\n"
-           "  --truncate N      send only the first N bytes of each reply\n";
+    CommandLine unused;
+    return helpText(optionTable(unused));
 }
 
-bool parseCommandLine(const std::vector<std::string>& args, CommandLine& out, std::string* error) {
-    std::string localError;
-    if (!error) error = &localError;
-    Options& o = out.options;
-    for (size_t i = 0; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        auto next = [&](std::string& v) {
-            if (i + 1 >= args.size()) {
-                *error = a + " needs a value";
-                return false;
-            }
-            v = args[++i];
-            return true;
-        };
-        std::string v;
-        long long n = 0;
-        if (a == "--help" || a == "-h") {
-            out.help = true;
-        } else if (a == "--port") {
-            if (!next(out.port)) return false;
-        } else if (a == "--log") {
-            if (!next(out.logFile)) return false;
-        } else if (a == "--serial") {
-            if (!next(v)) return false;
-            if (!intInRange(v, 0, kMaxSerialNo, n)) {
-                *error = "--serial: not a serial number: " + v;
-                return false;
-            }
-            o.serialNo = n;
-        } else if (a == "--hardware") {
-            if (!next(v)) return false;
-            if (!validHardwareCode(v)) {
-                *error = "--hardware: seven digits expected: " + v;
-                return false;
-            }
-            o.hardware = v;
-        } else if (a == "--firmware") {
-            if (!next(v)) return false;
-            if (!intInRange(v, 0, kMaxFirmware, n)) {
-                *error = "--firmware: a whole version number expected (250 = 2.50): " + v;
-                return false;
-            }
-            o.firmware = static_cast<double>(n);
-        } else if (a == "--no-rotor") {
-            o.rotorPresent = false;
-        } else if (a == "--silent") {
-            o.faults.silent = true;
-        } else if (a == "--slow") {
-            if (!next(v)) return false;
-            if (!intInRange(v, 1, kMaxSlowMs, n)) {
-                *error = "--slow: milliseconds from 1 to 60000 expected: " + v;
-                return false;
-            }
-            o.faults.slowMs = static_cast<int>(n);
-        } else if (a == "--noisy") {
-            o.faults.noise = kNoisyPrefix;
-        } else if (a == "--short") {
-            o.faults.shortReplies = true;
-        } else if (a == "--truncate") {
-            if (!next(v)) return false;
-            if (!intInRange(v, 1, kMaxTruncate, n)) {
-                *error = "--truncate: a byte count from 1 to 64 expected: " + v;
-                return false;
-            }
-            o.faults.truncateAfter = static_cast<int>(n);
-        } else {
-            *error = "unknown argument: " + a;
-            return false;
-        }
-    }
-    if (out.port.empty() && !out.help) {
-        *error = "--port PATH is required";
-        return false;
-    }
-    return true;
+platform::Result<CommandLine> parseCommandLine(const std::vector<std::string>& args) {
+    CommandLine cl;
+    const auto parsed = parseOptions(optionTable(cl), args);
+    if (!parsed) return platform::Result<CommandLine>::failed(parsed.reason());
+    cl.help = *parsed == Parsed::Help;
+    return cl;
 }
 
 }  // namespace sim::stator

@@ -2,6 +2,8 @@
 
 #include "options.h"
 
+#include "platform/status.h"
+
 #include <string>
 #include <vector>
 
@@ -9,15 +11,16 @@ namespace sim::stator {
 
 // The command line of stator-sim.
 struct CommandLine {
-    std::string port;     // where the link to the terminal goes
-    std::string logFile;  // empty: log only in memory
+    std::string port;       // where the link to the terminal goes
+    std::string logFile;    // empty: log only in memory
+    std::string traceFile;  // empty: no byte trace
     bool help = false;
     Options options;
 };
 
-// args without the program name. False with *error for anything unknown,
-// missing or out of range.
-bool parseCommandLine(const std::vector<std::string>& args, CommandLine& out, std::string* error);
+// args without the program name; anything unknown, missing or out of range
+// is refused with a reason.
+platform::Result<CommandLine> parseCommandLine(const std::vector<std::string>& args);
 std::string usageText();
 
 }  // namespace sim::stator

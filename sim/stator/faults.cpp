@@ -11,7 +11,7 @@ int replyValueWidth(const Faults& faults) {
 }
 
 std::string shapeReply(const Faults& faults, const std::string& reply) {
-    std::string out = faults.noise + reply;
+    std::string out = faults.leadingGarbage + reply;
     if (faults.truncateAfter > 0 && out.size() > static_cast<size_t>(faults.truncateAfter))
         out.resize(static_cast<size_t>(faults.truncateAfter));
     return out;

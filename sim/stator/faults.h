@@ -6,11 +6,12 @@ namespace sim::stator {
 
 // Ways the stator can misbehave, switchable at any time.
 struct Faults {
-    bool silent = false;        // receives and logs, never answers
-    int slowMs = 0;             // > 0: answers this many ms after the request instead of at once
-    std::string noise;          // bytes sent before each reply's "&"
-    bool shortReplies = false;  // value without padding, so replies stay under 14 bytes
-    int truncateAfter = 0;      // > 0: only the first N bytes of each reply leave
+    bool silent = false;         // receives and logs, never answers
+    int slowMs = 0;              // > 0: answers this many ms after the request instead of at once
+    std::string leadingGarbage;  // bytes sent before each reply's "&"
+    int noiseOneIn = 0;          // > 0: about one reply byte in n is corrupted
+    bool shortReplies = false;   // value without padding, so replies stay under 14 bytes
+    int truncateAfter = 0;       // > 0: only the first N bytes of each reply leave
 };
 
 // Normal delay between a request's last byte and the reply's first: the
@@ -22,7 +23,8 @@ constexpr int kValueWidth = 9;
 
 int replyDelayMs(const Faults& faults);
 int replyValueWidth(const Faults& faults);
-// Adds the noise and cuts the reply as the faults say.
+// Adds the leading garbage and cuts the reply as the faults say; the line
+// noise is the simulator's, as it needs a running sequence.
 std::string shapeReply(const Faults& faults, const std::string& reply);
 
 }  // namespace sim::stator

@@ -13,7 +13,7 @@ struct Options {
     std::string hardware = "1000001";  // code 099: seven digits, else the default stays
     double firmware = 250;             // code 098, whole (250 reads as version 2.50)
     bool rotorPresent = true;          // without a rotor: no IR signal, rotor data unreadable
-    uint64_t noiseSeed = 1;            // measurement noise; same seed, same values
+    uint64_t noiseSeed = 1;            // measurement and line noise; same seed, same values
     Faults faults;
 };
 

@@ -10,7 +10,7 @@ namespace sim::stator {
 void RequestFramer::feed(uint8_t byte) {
     if (byte == '$') {
         if (state_ != State::Idle) dropPending();
-        raw_ = "$";
+        raw_.assign(1, '$');  // not = "$": g++ 12 warns falsely (-Wrestrict)
         value_.clear();
         code_ = 0;
         digits_ = 0;

@@ -11,15 +11,12 @@ RequestLog::~RequestLog() {
     if (file_) std::fclose(file_);
 }
 
-bool RequestLog::appendToFile(const std::string& path, std::string* error) {
+platform::Status RequestLog::appendToFile(const std::string& path) {
     std::FILE* f = std::fopen(path.c_str(), "a");
-    if (!f) {
-        if (error) *error = path + ": " + std::strerror(errno);
-        return false;
-    }
+    if (!f) return platform::Status::failed("cannot open " + path + ": " + std::strerror(errno));
     if (file_) std::fclose(file_);
     file_ = f;
-    return true;
+    return platform::Status::done();
 }
 
 void RequestLog::record(int64_t atMs, Kind kind, std::string raw) {

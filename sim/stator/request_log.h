@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/status.h"
+
 #include <cstdint>
 #include <cstdio>
 #include <deque>
@@ -31,8 +33,8 @@ public:
     RequestLog& operator=(const RequestLog&) = delete;
     ~RequestLog();
 
-    // Appends to path from now on; false with *error when it cannot be opened.
-    bool appendToFile(const std::string& path, std::string* error);
+    // Appends to path from now on.
+    platform::Status appendToFile(const std::string& path);
 
     void record(int64_t atMs, Kind kind, std::string raw);
     void clear() { entries_.clear(); }

@@ -11,7 +11,10 @@
 namespace sim::stator {
 
 StatorSim::StatorSim(platform::Runtime& runtime, const Options& options)
-    : runtime_(runtime), faults_(options.faults), noiseSeed_(options.noiseSeed) {
+    : runtime_(runtime),
+      faults_(options.faults),
+      noiseSeed_(options.noiseSeed),
+      lineNoise_(static_cast<uint32_t>(options.noiseSeed)) {
     params_.set(98, options.firmware);
     if (validHardwareCode(options.hardware))
         params_.set(99, platform::parseDouble(options.hardware).value_or(0));
@@ -117,21 +120,23 @@ std::optional<StatorSim::Answer> StatorSim::handle(const Request& request) {
     update();
     // A read carries nothing between the code and ESC.
     if (request.isRead() && !request.valueText.empty()) return std::nullopt;
-    const std::optional<double> written =
+    const std::optional<double> parsed =
         request.isRead() ? std::nullopt : platform::parseDouble(request.valueText);
+    const bool written = parsed.has_value();
+    const double value = parsed.value_or(0.0);
 
     const auto& commands = commandTable();
     if (const auto it = commands.find(request.code); it != commands.end()) {
         const Command& cmd = it->second;
         if (request.isRead()) return Answer{cmd.read(*this), cmd.decimals};
-        if (written && cmd.write) return Answer{cmd.write(*this, *written), cmd.decimals};
+        if (written && cmd.write) return Answer{cmd.write(*this, value), cmd.decimals};
         if (cmd.action) return std::nullopt;
         return Answer{cmd.read(*this), cmd.decimals};
     }
     if (const ParameterRow* row = findParameter(request.code)) {
         // A refused write (read-only code, empty or bad value, out of range)
         // answers the value that stays.
-        if (written) params_.write(request.code, *written);
+        if (written) params_.write(request.code, value);
         return Answer{params_.value(request.code), row->decimals};
     }
     return std::nullopt;
@@ -140,9 +145,10 @@ std::optional<StatorSim::Answer> StatorSim::handle(const Request& request) {
 void StatorSim::respond(const Request& request) {
     const std::optional<Answer> answer = handle(request);
     if (!answer || faults_.silent) return;
-    const std::string reply = shapeReply(
+    std::string reply = shapeReply(
         faults_,
         formatReply(request.code, answer->value, answer->decimals, replyValueWidth(faults_)));
+    lineNoise_.apply(reply, faults_.noiseOneIn);
     std::weak_ptr<bool> alive = alive_;
     runtime_.callAfter(replyDelayMs(faults_), [this, alive, reply] {
         if (alive.expired() || !line_) return;

@@ -8,6 +8,8 @@
 #include "request_log.h"
 #include "state.h"
 
+#include "sim/common/line_noise.h"
+
 #include "platform/runtime.h"
 #include "platform/serial_device.h"
 
@@ -69,6 +71,7 @@ private:
     RequestLog log_;
     RequestFramer framer_;
     uint64_t noiseSeed_;
+    LineNoise lineNoise_;
     // Replies scheduled on the runtime check it, so none is sent after the
     // simulator is gone.
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);

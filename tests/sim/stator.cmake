@@ -1,11 +1,10 @@
 # Stator simulator: framing, parameters, commands and faults on virtual time;
-# the pseudo-terminal host and the stator-sim program in real time.
-add_project_test(sim_stator_tests
+# the stator-sim program in real time.
+add_core_test(sim_stator_tests
     ${CMAKE_CURRENT_LIST_DIR}/stator/framing_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/stator/stator_line_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/stator/stator_commands_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/stator/cli_test.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/stator/pty_host_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/stator/stator_sim_program_test.cpp
     LIBS sim_stator)
 add_dependencies(sim_stator_tests stator-sim)

@@ -1,13 +1,33 @@
-add_project_test(torvex_link_tests
+# Engine side, no widgets: protocol, exchange, the stator connection.
+add_core_test(torvex_link_core_tests
     ${CMAKE_CURRENT_LIST_DIR}/link/protocol_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/link/exchange_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/link/stator_connection_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/link/link_setup_test.cpp
+    LIBS torvex_link_core sim_stator)
+target_include_directories(torvex_link_core_tests PRIVATE ${CMAKE_CURRENT_LIST_DIR})
+
+add_project_test(torvex_link_tests
     ${CMAKE_CURRENT_LIST_DIR}/link/com_setup_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/link/start_dialog_test.cpp
-    LIBS torvex_link sim_stator)
+    LIBS torvex_link_ui sim_stator Qt6::Test)
 target_include_directories(torvex_link_tests PRIVATE ${CMAKE_CURRENT_LIST_DIR})
 
 add_project_test(torvex_mainwindow_tests
     ${CMAKE_CURRENT_LIST_DIR}/mainwindow/main_window_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/mainwindow/startup_test.cpp
-    LIBS torvex_mainwindow sim_stator)
+    ${CMAKE_CURRENT_LIST_DIR}/mainwindow/named_controls_test.cpp
+    LIBS torvex_mainwindow_ui sim_stator)
 target_include_directories(torvex_mainwindow_tests PRIVATE ${CMAKE_CURRENT_LIST_DIR})
+
+# The program's life as a process: the real program, scripted, against
+# stator-sim on a pseudo-terminal, in real time.
+add_executable(torvexconfig_life_driver ${CMAKE_CURRENT_LIST_DIR}/mainwindow/life_driver.cpp)
+target_link_libraries(torvexconfig_life_driver PRIVATE torvex_mainwindow_ui)
+project_warnings(torvexconfig_life_driver)
+add_project_test(torvex_life_tests ${CMAKE_CURRENT_LIST_DIR}/mainwindow/life_test.cpp
+    LIBS platform)
+add_dependencies(torvex_life_tests torvexconfig_life_driver stator-sim torvexconfig_help)
+target_compile_definitions(torvex_life_tests PRIVATE
+    LIFE_DRIVER="$<TARGET_FILE:torvexconfig_life_driver>"
+    STATOR_SIM="$<TARGET_FILE:stator-sim>")

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/can_adapter.h"
+#include "platform/com_map.h"
 #include "platform/gui/dialogs.h"
 #include "platform/runtime.h"
 #include "platform/serial_port.h"
@@ -21,6 +22,8 @@ struct AppContext {
     std::string settingsDir;             // ini files kept with the program
     std::string helpPath;                // directory of the HTML help pages
     std::vector<std::string> arguments;  // command-line parameters, without the program name
+    // Where COM numbers lead, when the ports are real; checked once at start.
+    const platform::ComPortMap* comMap = nullptr;
 };
 
 }  // namespace torvex

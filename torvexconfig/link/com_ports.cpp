@@ -36,4 +36,24 @@ void ComPorts::GetComQueues(platform::SerialPort* handle, int& received, int& to
     toSend = handle->bytesToSend();
 }
 
+std::vector<std::string> comMapProblems(const platform::ComPortMap& map,
+                                        platform::SerialSystem& system) {
+    std::vector<std::string> problems;
+    if (!map.isExplicit()) return problems;
+    for (const std::string& entry : map.malformed())
+        problems.push_back(map.sourceText() + ": cannot read the entry \"" + entry +
+                           "\" (write entries as 1=/dev/ttyUSB0)");
+    for (const auto& [com, path] : map.entries()) {
+        if (com > ComPorts::kHighestPortNumber + 1)
+            problems.push_back(map.explain(com) + ", but only COM1 to COM9 can be chosen");
+        else if (!system.exists(com))
+            problems.push_back(map.explain(com) + ", but there is no such device");
+    }
+    if (map.entries().empty())
+        problems.push_back(map.sourceText() +
+                           " names no port, and it replaces the default rule: no COM port is "
+                           "offered");
+    return problems;
+}
+
 }  // namespace torvex

@@ -1,11 +1,22 @@
 #pragma once
 
+#include "platform/com_map.h"
 #include "platform/serial_port.h"
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace torvex {
+
+// Which port to open and how: what a COM settings dialog holds.
+struct PortSetup {
+    static constexpr int kDefaultBufferSize = 2048;
+    int PortNumber = 0;
+    platform::LineSettings LineSettings;
+    int RecvBufferSize = kDefaultBufferSize;
+    int XmitBufferSize = kDefaultBufferSize;
+};
 
 // An open port, or none (the invalid handle).
 using PortHandle = std::unique_ptr<platform::SerialPort>;
@@ -35,5 +46,11 @@ public:
 private:
     platform::SerialSystem& system_;
 };
+
+// What keeps ports of an explicit COM map out of the port lists, one line
+// each: entries that could not be read, devices that do not exist, numbers
+// past COM9. Empty when all is well or the default rule is in use.
+std::vector<std::string> comMapProblems(const platform::ComPortMap& map,
+                                        platform::SerialSystem& system);
 
 }  // namespace torvex

@@ -3,6 +3,7 @@
 #include "platform/paths.h"
 #include "platform/text_format.h"
 
+#include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFormLayout>
@@ -16,6 +17,7 @@
 
 #include <fstream>
 #include <sstream>
+#include <type_traits>
 
 namespace torvex {
 
@@ -34,20 +36,74 @@ constexpr int kDefaultDataBitIndex = 3;
 // Without conf.txt the second list entry is selected, while COM1 is opened.
 constexpr int kPortListIndexWithoutFile = 1;
 
-QToolButton* spinButton(const QString& name, Qt::ArrowType arrow, QWidget* parent) {
-    auto* b = new QToolButton(parent);
-    b->setObjectName(name);
-    b->setArrowType(arrow);
-    b->setEnabled(false);
-    return b;
+template <class W>
+struct ControlRow {
+    W* TFormCOMSetup::*member;
+    const char* objectName;
+    const char* text;  // caption of a button or box
+};
+const ControlRow<QComboBox> kComboBoxes[] = {
+    {&TFormCOMSetup::ComboBoxPort, "ComboBoxPort", nullptr},
+    {&TFormCOMSetup::ComboBoxBaudrate, "ComboBoxBaudrate", nullptr},
+    {&TFormCOMSetup::ComboBoxDatabit, "ComboBoxDatabit", nullptr},
+    {&TFormCOMSetup::ComboBoxParity, "ComboBoxParity", nullptr},
+    {&TFormCOMSetup::ComboBoxStop, "ComboBoxStop", nullptr},
+};
+const ControlRow<QCheckBox> kCheckBoxes[] = {
+    {&TFormCOMSetup::CheckBoxRTSCTS, "CheckBoxRTSCTS", "RTS/CTS-Handshake"},
+    {&TFormCOMSetup::CheckBoxDTRDSR, "CheckBoxDTRDSR", "D&TR/DSR-Handshake"},
+    {&TFormCOMSetup::CheckBoxSoft, "CheckBoxSoft", "&XOn/XOff-Protokoll"},
+};
+const ControlRow<QLineEdit> kEdits[] = {
+    {&TFormCOMSetup::EditBufR, "EditBufR", nullptr},
+    {&TFormCOMSetup::EditBufT, "EditBufT", nullptr},
+};
+const ControlRow<QPushButton> kButtons[] = {
+    {&TFormCOMSetup::ButtonOk, "ButtonOk", "&Ok"},
+    {&TFormCOMSetup::ButtonAbort, "ButtonAbort", "&Abort"},
+};
+// Two spin buttons per buffer edit (receive, transmit), up then down.
+struct SpinRow {
+    QToolButton* TFormCOMSetup::*member;
+    const char* objectName;
+    Qt::ArrowType arrow;
+    void (TFormCOMSetup::*handler)();
+};
+const SpinRow kSpinButtons[2][2] = {
+    {{&TFormCOMSetup::SpinButton1Up, "SpinButton1Up", Qt::UpArrow,
+      &TFormCOMSetup::SpinButton1UpClick},
+     {&TFormCOMSetup::SpinButton1Down, "SpinButton1Down", Qt::DownArrow,
+      &TFormCOMSetup::SpinButton1DownClick}},
+    {{&TFormCOMSetup::SpinButton2Up, "SpinButton2Up", Qt::UpArrow,
+      &TFormCOMSetup::SpinButton2UpClick},
+     {&TFormCOMSetup::SpinButton2Down, "SpinButton2Down", Qt::DownArrow,
+      &TFormCOMSetup::SpinButton2DownClick}},
+};
+
+template <class W, size_t N>
+void buildRows(TFormCOMSetup& form, const ControlRow<W> (&rows)[N]) {
+    for (const ControlRow<W>& row : rows) {
+        W* w = new W(&form);
+        w->setObjectName(row.objectName);
+        if constexpr (std::is_base_of_v<QAbstractButton, W>) w->setText(row.text);
+        form.*row.member = w;
+    }
+}
+
+template <class W, size_t N>
+void listRows(std::vector<NamedControl>& table, const TFormCOMSetup& form,
+              const ControlRow<W> (&rows)[N]) {
+    for (const ControlRow<W>& row : rows)
+        table.push_back({row.objectName, W::staticMetaObject, form.*row.member});
 }
 }  // namespace
 
 TFormCOMSetup::TFormCOMSetup(AppContext& context, const Variant& variant, QWidget* parent)
     : QDialog(parent), context_(context), variant_(variant), ports_(context.serial) {
     setObjectName(variant.objectName);
-    setWindowTitle("COM Port Option");
+    setWindowTitle(kCaption);
     buildControls();
+    requireNamedControls(*this, namedControls());
     FormCreate();
 }
 
@@ -55,23 +111,41 @@ std::string TFormCOMSetup::confPath() const {
     return platform::joinPath(context_.workDir, variant_.fileName);
 }
 
+std::vector<NamedControl> TFormCOMSetup::namedControls() const {
+    std::vector<NamedControl> table;
+    listRows(table, *this, kComboBoxes);
+    listRows(table, *this, kCheckBoxes);
+    listRows(table, *this, kEdits);
+    listRows(table, *this, kButtons);
+    for (const auto& pair : kSpinButtons)
+        for (const SpinRow& row : pair)
+            table.push_back({row.objectName, QToolButton::staticMetaObject, this->*row.member});
+    return table;
+}
+
+QWidget* TFormCOMSetup::spinRow(QLineEdit* edit, int rowIndex) {
+    auto* row = new QWidget(this);
+    auto* h = new QHBoxLayout(row);
+    h->setContentsMargins(0, 0, 0, 0);
+    h->addWidget(edit);
+    for (const SpinRow& spin : kSpinButtons[rowIndex]) {
+        auto* b = new QToolButton(row);
+        b->setObjectName(spin.objectName);
+        b->setArrowType(spin.arrow);
+        b->setEnabled(false);
+        connect(b, &QToolButton::clicked, this,
+                [this, handler = spin.handler] { (this->*handler)(); });
+        h->addWidget(b);
+        this->*spin.member = b;
+    }
+    return row;
+}
+
 void TFormCOMSetup::buildControls() {
-    auto named = [this](auto* w, const char* name) {
-        w->setObjectName(name);
-        return w;
-    };
-    ComboBoxPort = named(new QComboBox(this), "ComboBoxPort");
-    ComboBoxBaudrate = named(new QComboBox(this), "ComboBoxBaudrate");
-    ComboBoxDatabit = named(new QComboBox(this), "ComboBoxDatabit");
-    ComboBoxParity = named(new QComboBox(this), "ComboBoxParity");
-    ComboBoxStop = named(new QComboBox(this), "ComboBoxStop");
-    CheckBoxRTSCTS = named(new QCheckBox("RTS/CTS-Handshake", this), "CheckBoxRTSCTS");
-    CheckBoxDTRDSR = named(new QCheckBox("D&TR/DSR-Handshake", this), "CheckBoxDTRDSR");
-    CheckBoxSoft = named(new QCheckBox("&XOn/XOff-Protokoll", this), "CheckBoxSoft");
-    EditBufR = named(new QLineEdit(this), "EditBufR");
-    EditBufT = named(new QLineEdit(this), "EditBufT");
-    ButtonOk = named(new QPushButton("&Ok", this), "ButtonOk");
-    ButtonAbort = named(new QPushButton("&Abort", this), "ButtonAbort");
+    buildRows(*this, kComboBoxes);
+    buildRows(*this, kCheckBoxes);
+    buildRows(*this, kEdits);
+    buildRows(*this, kButtons);
 
     for (QWidget* w : std::initializer_list<QWidget*>{ComboBoxBaudrate, ComboBoxDatabit,
                                                       ComboBoxParity, ComboBoxStop, CheckBoxRTSCTS,
@@ -96,17 +170,8 @@ void TFormCOMSetup::buildControls() {
 
     auto* buffer = new QGroupBox("Buffer", this);
     auto* bufferLayout = new QFormLayout(buffer);
-    auto spinRow = [this](QLineEdit* edit, const QString& name) {
-        auto* row = new QWidget(this);
-        auto* h = new QHBoxLayout(row);
-        h->setContentsMargins(0, 0, 0, 0);
-        h->addWidget(edit);
-        h->addWidget(spinButton(name + "Up", Qt::UpArrow, row));
-        h->addWidget(spinButton(name + "Down", Qt::DownArrow, row));
-        return row;
-    };
-    bufferLayout->addRow("&Receive", spinRow(EditBufR, "SpinButton1"));
-    bufferLayout->addRow("Transmit", spinRow(EditBufT, "SpinButton2"));
+    bufferLayout->addRow("&Receive", spinRow(EditBufR, 0));
+    bufferLayout->addRow("Transmit", spinRow(EditBufT, 1));
 
     auto* top = new QFormLayout;
     top->addRow("&COM Port", ComboBoxPort);
@@ -125,14 +190,6 @@ void TFormCOMSetup::buildControls() {
 
     connect(ButtonOk, &QPushButton::clicked, this, [this] { ButtonOkClick(); });
     connect(ButtonAbort, &QPushButton::clicked, this, [this] { ButtonAbortClick(); });
-    connect(findChild<QToolButton*>("SpinButton1Up"), &QToolButton::clicked, this,
-            [this] { SpinButton1UpClick(); });
-    connect(findChild<QToolButton*>("SpinButton1Down"), &QToolButton::clicked, this,
-            [this] { SpinButton1DownClick(); });
-    connect(findChild<QToolButton*>("SpinButton2Up"), &QToolButton::clicked, this,
-            [this] { SpinButton2UpClick(); });
-    connect(findChild<QToolButton*>("SpinButton2Down"), &QToolButton::clicked, this,
-            [this] { SpinButton2DownClick(); });
 }
 
 void TFormCOMSetup::fillLists() {

@@ -2,6 +2,7 @@
 
 #include "app_context.h"
 #include "com_ports.h"
+#include "named_controls.h"
 
 #include <QDialog>
 
@@ -17,7 +18,7 @@ namespace torvex {
 
 // "COM Port Option": which port the program opens, kept in conf.txt (or
 // conf2.txt for the second port). The line itself is fixed at 19200 8N1.
-class TFormCOMSetup : public QDialog {
+class TFormCOMSetup : public QDialog, public PortSetup {
     Q_OBJECT
 public:
     struct Variant {
@@ -29,17 +30,12 @@ public:
     static const Variant kTorqueMeterPort;  // conf.txt
     static const Variant kTestPort;         // conf2.txt
 
+    static constexpr const char* kCaption = "COM Port Option";
     // Buffer sizes stay powers of two in this range.
     static constexpr int kMaxBufferSize = 1048576;
-    static constexpr int kDefaultBufferSize = 2048;
     static const std::array<int, 15> kBaudRates;
 
     TFormCOMSetup(AppContext& context, const Variant& variant, QWidget* parent = nullptr);
-
-    int PortNumber = 0;
-    int RecvBufferSize = kDefaultBufferSize;
-    int XmitBufferSize = kDefaultBufferSize;
-    platform::LineSettings LineSettings;
 
     std::string confPath() const;
 
@@ -53,18 +49,24 @@ public:
     void SpinButton2DownClick();
     void SpinButton2UpClick();
 
-    QComboBox* ComboBoxPort;
-    QComboBox* ComboBoxBaudrate;
-    QComboBox* ComboBoxDatabit;
-    QComboBox* ComboBoxParity;
-    QComboBox* ComboBoxStop;
-    QCheckBox* CheckBoxRTSCTS;
-    QCheckBox* CheckBoxDTRDSR;
-    QCheckBox* CheckBoxSoft;
-    QLineEdit* EditBufR;
-    QLineEdit* EditBufT;
-    QPushButton* ButtonOk;
-    QPushButton* ButtonAbort;
+    QComboBox* ComboBoxPort = nullptr;
+    QComboBox* ComboBoxBaudrate = nullptr;
+    QComboBox* ComboBoxDatabit = nullptr;
+    QComboBox* ComboBoxParity = nullptr;
+    QComboBox* ComboBoxStop = nullptr;
+    QCheckBox* CheckBoxRTSCTS = nullptr;
+    QCheckBox* CheckBoxDTRDSR = nullptr;
+    QCheckBox* CheckBoxSoft = nullptr;
+    QLineEdit* EditBufR = nullptr;
+    QLineEdit* EditBufT = nullptr;
+    QToolButton* SpinButton1Up = nullptr;
+    QToolButton* SpinButton1Down = nullptr;
+    QToolButton* SpinButton2Up = nullptr;
+    QToolButton* SpinButton2Down = nullptr;
+    QPushButton* ButtonOk = nullptr;
+    QPushButton* ButtonAbort = nullptr;
+
+    std::vector<NamedControl> namedControls() const;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -77,6 +79,7 @@ private:
     };
 
     void buildControls();
+    QWidget* spinRow(QLineEdit* edit, int rowIndex);
     void fillLists();
     void readConfFile(int& portListIndex);
     bool writeConfFile();

@@ -1,13 +1,16 @@
 #include "start_dialog.h"
 
+#include "can_driver.h"
 #include "com_setup_dialog.h"
 #include "parameter_protocol.h"
 #include "platform/gui/radio_group.h"
 #include "platform/text_format.h"
+#include "stator_connection.h"
 
 #include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QPushButton>
+#include <QShortcut>
 #include <QVBoxLayout>
 
 namespace torvex {
@@ -17,24 +20,50 @@ namespace {
 constexpr int kStartTickMs = 100;
 // The stator's serial number: what "Search" asks every port for.
 constexpr int kSerialNumberCode = 110;
-// A bus in full flow cannot keep the queue-drain loop of the adapter check going for ever.
-constexpr int kMaxDrainedFrames = 100000;
+// Wide enough for "COMn  Torquemeter Serial No. nnnnnn" beside the CAN group.
+constexpr int kDialogWidth = 460;
+
+struct ButtonRow {
+    QPushButton* TForm_Start::*member;
+    const char* objectName;
+    const char* caption;
+    void (TForm_Start::*handler)();
+};
+const ButtonRow kButtons[] = {
+    {&TForm_Start::BitBtn1, "BitBtn1", "OK", &TForm_Start::BitBtn1Click},
+    {&TForm_Start::Button1, "Button1", "Offline", &TForm_Start::Button1Click},
+    {&TForm_Start::Button2, "Button2", "Search", &TForm_Start::Button2Click},
+    {&TForm_Start::Button3, "Button3", "Help", &TForm_Start::Button3Click},
+};
 }  // namespace
 
-TForm_Start::TForm_Start(AppContext& context, TFormCOMSetup& comSetup, QWidget* parent)
+TForm_Start::TForm_Start(AppContext& context, TFormCOMSetup& comSetup, StatorConnection& connection,
+                         QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
       context_(context),
       comSetup_(comSetup),
+      connection_(connection),
       ports_(context.serial) {
     setObjectName("Form_Start");
-    setWindowTitle("TorvexConfig I/O");
+    setWindowTitle(kCaption);
     buildControls();
+    requireNamedControls(*this, namedControls());
     timer1_ = context_.runtime.createTimer(kStartTickMs, true);
     timer1_->onTimer = [this] { Timer1Timer(); };
 }
 
 TForm_Start::~TForm_Start() = default;
+
+std::vector<NamedControl> TForm_Start::namedControls() const {
+    std::vector<NamedControl> table = {
+        {"RadioGroup1", platform::RadioGroup::staticMetaObject, RadioGroup1},
+        {"RadioGroup2", platform::RadioGroup::staticMetaObject, RadioGroup2},
+    };
+    for (const ButtonRow& row : kButtons)
+        table.push_back({row.objectName, QPushButton::staticMetaObject, this->*row.member});
+    return table;
+}
 
 void TForm_Start::buildControls() {
     RadioGroup1 = new platform::RadioGroup("Serial Ports", this);
@@ -42,30 +71,32 @@ void TForm_Start::buildControls() {
     RadioGroup2 = new platform::RadioGroup("CAN", this);
     RadioGroup2->setObjectName("RadioGroup2");
     RadioGroup2->setEnabled(false);
-    BitBtn1 = new QPushButton("OK", this);
-    BitBtn1->setObjectName("BitBtn1");
-    BitBtn1->setDefault(true);
-    Button1 = new QPushButton("Offline", this);
-    Button1->setObjectName("Button1");
-    Button2 = new QPushButton("Search", this);
-    Button2->setObjectName("Button2");
-    Button3 = new QPushButton("Help", this);
-    Button3->setObjectName("Button3");
 
     auto* groups = new QHBoxLayout;
     groups->addWidget(RadioGroup1, 2);
     groups->addWidget(RadioGroup2, 1);
     auto* buttons = new QHBoxLayout;
-    for (QPushButton* b : {BitBtn1, Button1, Button2, Button3}) buttons->addWidget(b);
+    for (const ButtonRow& row : kButtons) {
+        auto* b = new QPushButton(row.caption, this);
+        b->setObjectName(row.objectName);
+        connect(b, &QPushButton::clicked, this,
+                [this, handler = row.handler] { (this->*handler)(); });
+        buttons->addWidget(b);
+        this->*row.member = b;
+    }
+    BitBtn1->setDefault(true);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(groups);
     layout->addLayout(buttons);
-    setMinimumWidth(460);
+    // A fixed frame, as for any dialog, that follows what the groups list;
+    // the strut keeps it as wide as the longest search result needs.
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+    const QMargins margins = layout->contentsMargins();
+    layout->addStrut(kDialogWidth - margins.left() - margins.right());
 
-    connect(BitBtn1, &QPushButton::clicked, this, [this] { BitBtn1Click(); });
-    connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
-    connect(Button2, &QPushButton::clicked, this, [this] { Button2Click(); });
-    connect(Button3, &QPushButton::clicked, this, [this] { Button3Click(); });
+    auto* f1 = new QShortcut(QKeySequence(Qt::Key_F1), this);
+    connect(f1, &QShortcut::activated, this,
+            [this] { context_.dialogs.showHelp(context_.helpPath, kContextHelpTopic); });
 }
 
 void TForm_Start::showEvent(QShowEvent* event) {
@@ -95,17 +126,9 @@ void TForm_Start::listSerialPorts() {
 }
 
 void TForm_Start::probeCanAdapter() {
-    platform::CanAdapter& can = context_.can;
-    can.close();
-    if (can.init(platform::CanAdapter::kBitTiming500k, 0) != platform::CanAdapter::kStatusOk) {
-        can.close();
-        return;
-    }
-    RadioGroup2->addItem(kCanEntry);
-    platform::CanFrame frame;
-    for (int i = 0; i < kMaxDrainedFrames; ++i)
-        if (can.read(frame) & platform::CanAdapter::kStatusQueueEmpty) break;
-    can.close();
+    const CanProbe probe = torvex::probeCanAdapter(context_.can);
+    if (probe.present) RadioGroup2->addItem(kCanEntry);
+    RadioGroup2->setToolTip(probe.present ? QString() : QString::fromStdString(probe.reason));
 }
 
 void TForm_Start::Button2Click() {
@@ -138,12 +161,12 @@ void TForm_Start::BitBtn1Click() {
         return;
     }
     comSetup_.PortNumber = portOfListPosition_[position];
-    InterfaceMode = kInterfaceSerial;
+    connection_.InterfaceMode = kInterfaceSerial;
     accept();
 }
 
 void TForm_Start::Button1Click() {
-    InterfaceMode = kInterfaceOffline;
+    connection_.InterfaceMode = kInterfaceOffline;
     reject();
 }
 
@@ -153,7 +176,7 @@ void TForm_Start::Button3Click() {
 
 void TForm_Start::FormClose() {
     // Closed without "OK": no connection.
-    if (result() != QDialog::Accepted) InterfaceMode = kInterfaceOffline;
+    if (result() != QDialog::Accepted) connection_.InterfaceMode = kInterfaceOffline;
 }
 
 void TForm_Start::closeEvent(QCloseEvent* event) {

@@ -2,6 +2,7 @@
 
 #include "app_context.h"
 #include "com_ports.h"
+#include "named_controls.h"
 
 #include <QDialog>
 
@@ -17,24 +18,24 @@ class Timer;
 
 namespace torvex {
 
+class StatorConnection;
 class TFormCOMSetup;
 
-// Interface modes chosen at start.
-constexpr int kInterfaceSerial = 1;
-constexpr int kInterfaceOffline = 3;
-
-// "TorvexConfig I/O": chooses the serial port of the torque meter, or offline.
+// "TorvexConfig I/O": chooses the serial port of the torque meter, or offline;
+// the choice goes into the connection's InterfaceMode.
 class TForm_Start : public QDialog {
     Q_OBJECT
 public:
+    static constexpr const char* kCaption = "TorvexConfig I/O";
     static constexpr const char* kCanEntry = "CAN Peak Modul1";
-    static constexpr const char* kHelpTopic = "Overview";
+    static constexpr const char* kHelpTopic = "Overview";  // the "Help" button
+    static constexpr const char* kContextHelpTopic = "2";  // F1
     static constexpr int kTableSize = 11;
 
-    TForm_Start(AppContext& context, TFormCOMSetup& comSetup, QWidget* parent = nullptr);
+    TForm_Start(AppContext& context, TFormCOMSetup& comSetup, StatorConnection& connection,
+                QWidget* parent = nullptr);
     ~TForm_Start() override;
 
-    int InterfaceMode = 0;
     int StartTick = 0;
 
     void FormShow();
@@ -45,12 +46,14 @@ public:
     void FormClose();
     void Timer1Timer();
 
-    platform::RadioGroup* RadioGroup1;  // "Serial Ports"
-    platform::RadioGroup* RadioGroup2;  // "CAN"
-    QPushButton* BitBtn1;
-    QPushButton* Button1;
-    QPushButton* Button2;
-    QPushButton* Button3;
+    platform::RadioGroup* RadioGroup1 = nullptr;  // "Serial Ports"
+    platform::RadioGroup* RadioGroup2 = nullptr;  // "CAN"
+    QPushButton* BitBtn1 = nullptr;
+    QPushButton* Button1 = nullptr;
+    QPushButton* Button2 = nullptr;
+    QPushButton* Button3 = nullptr;
+
+    std::vector<NamedControl> namedControls() const;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -65,6 +68,7 @@ private:
 
     AppContext& context_;
     TFormCOMSetup& comSetup_;
+    StatorConnection& connection_;
     ComPorts ports_;
     std::unique_ptr<platform::Timer> timer1_;
     std::array<bool, kTableSize> portExists_{};

@@ -2,18 +2,26 @@
 
 #include "main_window.h"
 #include "small_windows.h"
+#include "torvexconfig/link/com_ports.h"
 #include "torvexconfig/link/com_setup_dialog.h"
 #include "torvexconfig/link/start_dialog.h"
+#include "torvexconfig/link/stator_connection.h"
+
+#include <QApplication>
+#include <QWidget>
+
+#include <iostream>
 
 namespace torvex {
 
 TorvexApplication::TorvexApplication(AppContext context) : context_(std::move(context)) {
-    form1_ = std::make_unique<TForm1>(context_);
+    connection_ = std::make_unique<StatorConnection>(context_.runtime, context_.serial);
+    form1_ = std::make_unique<TForm1>(context_, *connection_);
     comSetup_ = std::make_unique<TFormCOMSetup>(context_, TFormCOMSetup::kTorqueMeterPort);
     comSetup2_ = std::make_unique<TFormCOMSetup>(context_, TFormCOMSetup::kTestPort);
     progress_ = std::make_unique<TFortschrittAnzeige>();
     info_ = std::make_unique<TForm_info>(context_);
-    start_ = std::make_unique<TForm_Start>(context_, *comSetup_);
+    start_ = std::make_unique<TForm_Start>(context_, *comSetup_, *connection_);
     load_ = std::make_unique<TForm_load>();
 
     Windows windows;
@@ -24,16 +32,39 @@ TorvexApplication::TorvexApplication(AppContext context) : context_(std::move(co
     windows.Form_Start = start_.get();
     windows.Form_load = load_.get();
     form1_->setWindows(windows);
+    form1_->onClosed = [this] { mainWindowClosed(); };
 }
 
 TorvexApplication::~TorvexApplication() {
     // The main window closes first: it still uses the others.
-    if (form1_) form1_->FormClose();
+    if (form1_) {
+        form1_->onClosed = nullptr;
+        form1_->FormClose();
+    }
 }
 
 void TorvexApplication::start() {
     form1_->show();
+    reportComMapProblems();
     form1_->FormShow();
+}
+
+void TorvexApplication::reportComMapProblems() {
+    if (!context_.comMap) return;
+    const auto problems = comMapProblems(*context_.comMap, context_.serial);
+    if (problems.empty()) return;
+    std::string text = "Some COM ports cannot be offered:\n";
+    for (const std::string& p : problems) text += "\n" + p;
+    std::cerr << "torvexconfig: " << text << '\n';
+    context_.dialogs.showMessage(text);
+}
+
+void TorvexApplication::mainWindowClosed() {
+    // Any window still up (the start-up notice, help, a progress bar) would
+    // keep the program running with no way back to the main window.
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w != form1_.get() && w->isVisible()) w->close();
+    QCoreApplication::quit();
 }
 
 }  // namespace torvex

@@ -4,8 +4,11 @@
 
 #include <memory>
 
+class QWidget;
+
 namespace torvex {
 
+class StatorConnection;
 class TForm1;
 class TFormCOMSetup;
 class TFortschrittAnzeige;
@@ -13,13 +16,16 @@ class TForm_info;
 class TForm_Start;
 class TForm_load;
 
-// Creates the program's windows in their fixed order (each reads its own
-// settings as it is created) and keeps them for the program's life.
+// Owns the stator connection and creates the program's windows in their
+// fixed order (each reads its own settings as it is created), handing the
+// connection to those that use it. All live for the program's life, which
+// ends when the main window closes.
 class TorvexApplication {
 public:
     explicit TorvexApplication(AppContext context);
     ~TorvexApplication();
 
+    StatorConnection& connection() { return *connection_; }
     TForm1& Form1() { return *form1_; }
     TFormCOMSetup& FormCOMSetup() { return *comSetup_; }
     TFormCOMSetup& FormCOMSetup2() { return *comSetup2_; }
@@ -29,11 +35,17 @@ public:
     TForm_load& Form_load() { return *load_; }
     AppContext& context() { return context_; }
 
-    // Shows the main window and runs its start-up sequence.
+    // Shows the main window, says once what is wrong with the COM map, and
+    // runs the main window's start-up sequence.
     void start();
 
 private:
+    void reportComMapProblems();
+    // The main window has closed: no other window outlives it.
+    void mainWindowClosed();
+
     AppContext context_;
+    std::unique_ptr<StatorConnection> connection_;
     std::unique_ptr<TForm1> form1_;
     std::unique_ptr<TFormCOMSetup> comSetup_;
     std::unique_ptr<TFormCOMSetup> comSetup2_;

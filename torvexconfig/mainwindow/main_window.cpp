@@ -9,13 +9,13 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QCheckBox>
 #include <QCloseEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QProgressBar>
@@ -26,20 +26,56 @@
 namespace torvex {
 
 namespace {
-// Timer periods of the main window.
-constexpr int kTimer1Ms = 50;        // screen reader
-constexpr int kWatchtimerMs = 100;   // the tick every time-out counts in
-constexpr int kTimerMessenMs = 50;   // fast live values for the graph
-constexpr int kTimerStatusMs = 200;  // status word rotation
 // After "*" the stator needs this long before it takes requests.
 constexpr int kStartByteSettleMs = 250;
-// The readings rate is taken once a second.
-constexpr int kTicksPerSecond = 10;
 // Context help topic of this window.
 constexpr const char* kHelpTopic = "3";
+// Height at start; the width is the widest the window may be.
+constexpr int kStartHeight = 700;
+
+// The frame's own menu handlers; other items stay disabled until their
+// window sets a handler.
+struct MenuHandlerRow {
+    QAction* MainMenu::*item;
+    void (TForm1::*handler)();
+};
+const MenuHandlerRow kMenuHandlers[] = {
+    {&MainMenu::PrintSetup1, &TForm1::PrintSetup1Click},
+    {&MainMenu::Print1, &TForm1::Print1Click},
+    {&MainMenu::Quit1, &TForm1::Quit1Click},
+    {&MainMenu::Open1, &TForm1::Open1Click},
+    {&MainMenu::Close1, &TForm1::Close1Click},
+    {&MainMenu::Options1, &TForm1::Options1Click},
+    {&MainMenu::About1, &TForm1::About1Click},
+    {&MainMenu::Help1, &TForm1::Help1Click},
+    {&MainMenu::Open2, &TForm1::Open2Click},
+    {&MainMenu::Close2, &TForm1::Close2Click},
+    {&MainMenu::Option1, &TForm1::Option1Click},
+};
+
+// One row per CAN message of the stator: the edits of bytes 7..4 and 3..0
+// (numbered down the first column, then down the second) and what they carry.
+struct CanRow {
+    const char* edit[2];
+    const char* contents[2];
+};
+constexpr CanRow kCanRows[TForm1::kCanMessages] = {
+    {{"Edit12", "Edit23"}, {"Torque 1 Filter A", "Speed B"}},
+    {{"Edit13", "Edit24"}, {"Torque 1 Filter B", "Speed B"}},
+    {{"Edit14", "Edit25"}, {"Torque 2 Filter A", "Speed B"}},
+    {{"Edit15", "Edit26"}, {"Torque 2 Filter B", "Speed B"}},
+    {{"Edit16", "Edit27"}, {"Torque 1 Filter A", "Torque 2 Filter A"}},
+    {{"Edit17", "Edit28"}, {"Torque 1 Filter B", "Torque 2 Filter B"}},
+    {{"Edit18", "Edit29"}, {"Torque 1 Filter A", "Speed A"}},
+    {{"Edit19", "Edit30"}, {"Torque 1 Filter B", "Speed A"}},
+    {{"Edit20", "Edit31"}, {"0x0000", "Alarm"}},
+    {{"Edit21", "Edit32"}, {"Torque Min/Max", "Speed Min/Max"}},
+    {{"Edit22", "Edit33"}, {"Temperature", "Status"}},
+};
 }  // namespace
 
-TForm1::TForm1(AppContext& context, QWidget* parent) : QMainWindow(parent), context_(context) {
+TForm1::TForm1(AppContext& context, StatorConnection& connection, QWidget* parent)
+    : QMainWindow(parent), context_(context), connection_(connection) {
     setObjectName("Form1");
     setWindowTitle(kCaption);
     statusLabel_ = new QLabel(this);
@@ -47,7 +83,8 @@ TForm1::TForm1(AppContext& context, QWidget* parent) : QMainWindow(parent), cont
     statusBar()->addWidget(statusLabel_, 1);
     buildMenus();
     buildCentralArea();
-    buildTimers();
+    requireNamedControls(*this, namedControls());
+    connection_.addObserver(*this);
     auto* f1 = new QShortcut(QKeySequence(Qt::Key_F1), this);
     connect(f1, &QShortcut::activated, this,
             [this] { context_.dialogs.showHelp(context_.helpPath, kHelpTopic); });
@@ -55,58 +92,59 @@ TForm1::TForm1(AppContext& context, QWidget* parent) : QMainWindow(parent), cont
     FormCreate();
 }
 
-TForm1::~TForm1() = default;
+TForm1::~TForm1() {
+    connection_.removeObserver(*this);
+}
 
 void TForm1::buildMenus() {
+    MainMenu& m = *this;
     for (const MenuRow& row : mainMenuRows()) {
-        QMenu*& menu = menus_[row.menu];
-        if (!row.caption) {
-            // A top-level command without items.
-            QAction* a = menuBar()->addAction(row.menu);
-            a->setObjectName(row.objectName);
-            a->setEnabled(false);
-            actions_[row.objectName] = a;
-            continue;
+        QAction* a = nullptr;
+        if (!row.menu) {
+            a = menuBar()->addAction(row.caption);  // a command on the bar itself
+        } else {
+            QMenu*& menu = m.*row.menu;
+            if (!menu) {
+                for (const MenuBarRow& bar : menuBarRows())
+                    if (bar.member == row.menu) {
+                        menu = menuBar()->addMenu(bar.caption);
+                        menu->setObjectName(bar.objectName);
+                    }
+            }
+            a = menu->addAction(row.caption);
         }
-        if (!menu) {
-            menu = menuBar()->addMenu(row.menu);
-            menu->setObjectName(QString(row.menu).remove('&').remove('-'));
-        }
-        QAction* a = menu->addAction(row.caption);
         a->setObjectName(row.objectName);
         if (row.shortcut) a->setShortcut(QKeySequence(row.shortcut));
         a->setEnabled(false);  // until a handler is registered
-        actions_[row.objectName] = a;
+        m.*row.member = a;
     }
-    setMenuHandler("PrintSetup1", [this] { PrintSetup1Click(); });
-    setMenuHandler("Print1", [this] { Print1Click(); });
-    setMenuHandler("Quit1", [this] { Quit1Click(); });
-    setMenuHandler("Open1", [this] { Open1Click(); });
-    setMenuHandler("Close1", [this] { Close1Click(); });
-    setMenuHandler("Options1", [this] { Options1Click(); });
-    setMenuHandler("About1", [this] { About1Click(); });
-    setMenuHandler("Help1", [this] { Help1Click(); });
-    setMenuHandler("Open2", [this] { Open2Click(); });
-    setMenuHandler("Close2", [this] { Close2Click(); });
-    setMenuHandler("Option1", [this] { Option1Click(); });
+    for (const MenuHandlerRow& row : kMenuHandlers)
+        setMenuHandler(m.*row.item, [this, handler = row.handler] { (this->*handler)(); });
 }
 
-void TForm1::setMenuHandler(const std::string& objectName, std::function<void()> handler) {
-    QAction* a = action(objectName);
-    if (!a) return;
-    QObject::disconnect(a, &QAction::triggered, nullptr, nullptr);
-    connect(a, &QAction::triggered, this, [handler] { handler(); });
-    a->setEnabled(true);
+void TForm1::setMenuHandler(QAction* item, std::function<void()> handler) {
+    QObject::disconnect(item, &QAction::triggered, nullptr, nullptr);
+    connect(item, &QAction::triggered, this, [handler] { handler(); });
+    item->setEnabled(true);
 }
 
-QAction* TForm1::action(const std::string& objectName) const {
-    auto it = actions_.find(objectName);
-    return it == actions_.end() ? nullptr : it->second;
-}
-
-QMenu* TForm1::menu(const std::string& caption) const {
-    auto it = menus_.find(caption);
-    return it == menus_.end() ? nullptr : it->second;
+std::vector<NamedControl> TForm1::namedControls() const {
+    const MainMenu& m = *this;
+    std::vector<NamedControl> table;
+    for (const MenuBarRow& row : menuBarRows())
+        table.push_back({row.objectName, QMenu::staticMetaObject, m.*row.member});
+    for (const MenuRow& row : mainMenuRows())
+        table.push_back({row.objectName, QAction::staticMetaObject, m.*row.member});
+    table.push_back({"Art", QLineEdit::staticMetaObject, Art});
+    table.push_back({"Edit34", QLineEdit::staticMetaObject, Edit34});
+    table.push_back({"iIntegerOutput1", QLabel::staticMetaObject, iIntegerOutput1});
+    table.push_back({"MemoRxD", QPlainTextEdit::staticMetaObject, MemoRxD});
+    table.push_back({"StatusBar1", QLabel::staticMetaObject, statusLabel_});
+    for (int message = 0; message < kCanMessages; ++message)
+        for (int column = 0; column < 2; ++column)
+            table.push_back({kCanRows[message].edit[column], QLineEdit::staticMetaObject,
+                             CanTable[static_cast<size_t>(message)][static_cast<size_t>(column)]});
+    return table;
 }
 
 void TForm1::buildCentralArea() {
@@ -132,16 +170,7 @@ void TForm1::buildCentralArea() {
     layout->addWidget(canPanel);
     layout->addStretch();
 
-    // Flags and debug mirrors: part of the window, never shown.
-    auto hiddenCheck = [central](const char* name) {
-        auto* c = new QCheckBox(name, central);
-        c->setObjectName(name);
-        c->hide();
-        return c;
-    };
-    Display1 = hiddenCheck("Display1");
-    Display3 = hiddenCheck("Display3");
-    Display4 = hiddenCheck("Display4");
+    // Debug mirrors: part of the window, never shown.
     Edit34 = new QLineEdit(central);
     Edit34->setObjectName("Edit34");
     Edit34->hide();
@@ -156,125 +185,75 @@ void TForm1::buildCentralArea() {
 }
 
 void TForm1::buildCanTable(QWidget* parent, QGridLayout* grid) {
-    // What the eleven CAN messages of the stator carry, bytes 7..4 and 3..0.
-    static const char* const kContents[11][2] = {
-        {"Torque 1 Filter A", "Speed B"},
-        {"Torque 1 Filter B", "Speed B"},
-        {"Torque 2 Filter A", "Speed B"},
-        {"Torque 2 Filter B", "Speed B"},
-        {"Torque 1 Filter A", "Torque 2 Filter A"},
-        {"Torque 1 Filter B", "Torque 2 Filter B"},
-        {"Torque 1 Filter A", "Speed A"},
-        {"Torque 1 Filter B", "Speed A"},
-        {"0x0000", "Alarm"},
-        {"Torque Min/Max", "Speed Min/Max"},
-        {"Temperature", "Status"},
-    };
     grid->addWidget(new QLabel("Message", parent), 0, 0);
     grid->addWidget(new QLabel("Byte 7 ... Byte 4", parent), 0, 1);
     grid->addWidget(new QLabel("Byte3 ... Byte 0", parent), 0, 2);
-    for (int row = 0; row < 11; ++row) {
-        grid->addWidget(new QLabel(QString::number(row + 1), parent), row + 1, 0);
+    for (int message = 0; message < kCanMessages; ++message) {
+        grid->addWidget(new QLabel(QString::number(message + 1), parent), message + 1, 0);
         for (int column = 0; column < 2; ++column) {
-            auto* edit = new QLineEdit(kContents[row][column], parent);
-            edit->setObjectName(QString("Edit%1").arg(12 + column * 11 + row));
+            auto* edit = new QLineEdit(parent);
+            edit->setObjectName(kCanRows[message].edit[column]);
             edit->setReadOnly(true);
-            edit->setEnabled(true);
-            grid->addWidget(edit, row + 1, column + 1);
+            grid->addWidget(edit, message + 1, column + 1);
+            CanTable[static_cast<size_t>(message)][static_cast<size_t>(column)] = edit;
         }
     }
 }
 
-void TForm1::buildTimers() {
-    platform::Runtime& rt = context_.runtime;
-    Timer1 = rt.createTimer(kTimer1Ms, true);
-    Watchtimer = rt.createTimer(kWatchtimerMs, true);
-    Watchtimer->onTimer = [this] { WatchtimerTimer(); };
-    TimerMessen = rt.createTimer(kTimerMessenMs, false);
-    Timer_status = rt.createTimer(kTimerStatusMs, false);
-}
-
 void TForm1::FormCreate() {
     HelpFile = context_.helpPath;
-    Timer_status->stop();
-    ComHandle.reset();
-    ComOpen = false;
-    AwaitStatusAfterCommand = false;
-    StatusSeen = false;
-    ResponseError = false;
-    ReadRotorMode = false;
-    RangeState = 0;
-    if (QMenu* comTest = menu(kComTestMenu))
-        comTest->menuAction()->setVisible(!context_.arguments.empty());
-    HardwareCode = kDefaultHardwareCode;
-    resize(kMaxWidth, 700);
+    connection_.reset();
+    ComTestMenu->menuAction()->setVisible(!context_.arguments.empty());
+    for (int message = 0; message < kCanMessages; ++message)
+        for (int column = 0; column < 2; ++column)
+            CanTable[static_cast<size_t>(message)][static_cast<size_t>(column)]->setText(
+                kCanRows[message].contents[column]);
+    resize(kMaxWidth, kStartHeight);
     setMaximumWidth(kMaxWidth);
 }
 
-int TForm1::interfaceMode() const {
-    return windows_.Form_Start ? windows_.Form_Start->InterfaceMode : 0;
+void TForm1::requestSent(const std::string& text, int counter) {
+    Edit34->setText(QString::fromStdString(text));
+    iIntegerOutput1->setText(QString::number(counter));
 }
 
-void TForm1::get_seriell(const std::string& request, double& value, int& code) {
-    if (interfaceMode() != kInterfaceSerial || !ComOpen || !ComHandle) return;
-    ++RequestCounter;
-    Edit34->setText(QString::fromStdString(request));
-    iIntegerOutput1->setText(QString::number(RequestCounter));
-    Timer1->stop();
-    TimerMessen->stop();
-    Timer_status->stop();
-
-    ParameterExchange exchange(context_.runtime, [this] { return WatchTick; });
-    const auto result = exchange.run(*ComHandle, request);
-    if (!result.raw.empty() || result.reply) MemoRxD->setPlainText(QString::fromLatin1(result.raw));
-    if (result.reply) {
-        code = result.reply->code;
-        value = result.reply->value;
-    }
-    Timer_status->start();
+void TForm1::replyReceived(const std::string& raw) {
+    MemoRxD->setPlainText(QString::fromLatin1(raw));
 }
 
 void TForm1::FormShow() {
-    WatchTick = 0;
+    StatorConnection& c = connection_;
+    c.WatchTick = 0;
     context_.dialogs.execModal(*windows_.Form_Start);
-    const int mode = interfaceMode();
-    if (mode == kInterfaceSerial) {
+    if (c.InterfaceMode == kInterfaceSerial) {
         Art->setText("Serial");
         windows_.Form_load->show();
         Open1Click();
     }
-    PollStep = 1;
-    if (mode == kInterfaceOffline) return;
-    if (ComOpen && ComHandle) ComHandle->write("*");
+    c.PollStep = 1;
+    if (c.InterfaceMode == kInterfaceOffline) return;
+    if (c.ComOpen && c.ComHandle) c.ComHandle->write("*");
     context_.runtime.sleep(kStartByteSettleMs);
 }
 
-void TForm1::WatchtimerTimer() {
-    ++WatchTick;
+void TForm1::watchTicked() {
     setStatusText(QString());
     TFortschrittAnzeige* progress = windows_.FortschrittAnzeige;
     if (progress && progress->isVisible() && progress->ProgressBar1->isVisible())
-        progress->ProgressBar1->setValue(++ProgressTicks);
-    if (WatchTick % kTicksPerSecond == 0) {
-        ReadingsPerSecond = ReadingsCount;
-        ReadingsCount = 0;
-    }
+        progress->ProgressBar1->setValue(++connection_.ProgressTicks);
 }
 
 void TForm1::FormClose() {
     if (closed_) return;
     closed_ = true;
     context_.can.close();
-    ComPorts ports(context_.serial);
-    if (ComOpen) ports.CloseComPort(ComHandle);
-    if (ComOpen2) ports.CloseComPort(ComHandle2);
-    ComOpen = ComOpen2 = false;
-    Timer1->stop();
+    connection_.closeAll();
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
     FormClose();
     QMainWindow::closeEvent(event);
+    if (onClosed) onClosed();
 }
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {

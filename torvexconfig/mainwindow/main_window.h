@@ -1,26 +1,20 @@
 #pragma once
 
+#include "menu_table.h"
 #include "torvexconfig/link/app_context.h"
-#include "torvexconfig/link/com_ports.h"
+#include "torvexconfig/link/named_controls.h"
+#include "torvexconfig/link/stator_connection.h"
 
 #include <QMainWindow>
 
+#include <array>
 #include <functional>
-#include <map>
-#include <memory>
 #include <string>
 
-class QAction;
-class QCheckBox;
 class QGridLayout;
 class QLabel;
 class QLineEdit;
-class QMenu;
 class QPlainTextEdit;
-
-namespace platform {
-class Timer;
-}
 
 namespace torvex {
 
@@ -40,46 +34,25 @@ struct Windows {
     TForm_load* Form_load = nullptr;
 };
 
-// "Q7a/Q7b Config": the configuration program's main window.
-class TForm1 : public QMainWindow {
+// "Q7a/Q7b Config": the configuration program's main window. It shows the
+// stator connection and calls it; the connection is the application's.
+class TForm1 : public QMainWindow, public MainMenu, private StatorConnection::Observer {
     Q_OBJECT
 public:
     static constexpr const char* kCaption = "Q7a/Q7b Config";
     static constexpr int kMaxWidth = 1119;
-    static constexpr const char* kDefaultHardwareCode = "1000001";
+    // The CAN table: eleven messages, bytes 7..4 and 3..0 of each.
+    static constexpr int kCanMessages = 11;
 
-    TForm1(AppContext& context, QWidget* parent = nullptr);
+    TForm1(AppContext& context, StatorConnection& connection, QWidget* parent = nullptr);
     ~TForm1() override;
 
     // Called once every window of the program exists.
     void setWindows(const Windows& windows) { windows_ = windows; }
     AppContext& context() { return context_; }
+    StatorConnection& connection() { return connection_; }
 
-    // --- state shared with the other windows ---
-    PortHandle ComHandle;  // the torque meter's port (null: invalid handle)
-    bool ComOpen = false;
-    PortHandle ComHandle2;  // the second ("COM-Test") port
-    bool ComOpen2 = false;
-    int WatchTick = 0;
-    int RequestCounter = 0;
-    int ProgressTicks = 0;
-    int ReadingsCount = 0;
-    int ReadingsPerSecond = 0;
-    bool AwaitStatusAfterCommand = false;
-    bool StatusSeen = false;
-    bool ResponseError = false;
-    bool ReadRotorMode = false;
-    int PollStep = 0;
-    int RangeState = 0;
-    std::string HardwareCode = kDefaultHardwareCode;
-    double SoftwareVersion = 0.0;
     std::string HelpFile;
-
-    // --- the parameter access routine ---
-    // Sends a request and takes the reply; value and code stay as they are
-    // when nothing came or no transport is active.
-    void get_seriell(const std::string& request, double& value, int& code);
-    int interfaceMode() const;
 
     // --- frame handlers ---
     void FormCreate();
@@ -90,7 +63,6 @@ public:
     void PrintSetup1Click();
     void Print1Click();
     void Help1Click();
-    void WatchtimerTimer();
     // Sees keys before the window's controls.
     void FormKeyUp(int key);
 
@@ -102,43 +74,46 @@ public:
     void Close2Click();
     void Option1Click();
 
-    // --- controls and timers, by their names ---
-    QAction* action(const std::string& objectName) const;
-    QMenu* menu(const std::string& caption) const;
-    std::unique_ptr<platform::Timer> Timer1;
-    std::unique_ptr<platform::Timer> Watchtimer;
-    std::unique_ptr<platform::Timer> TimerMessen;
-    std::unique_ptr<platform::Timer> Timer_status;
-    QCheckBox* Display1;
-    QCheckBox* Display3;
-    QCheckBox* Display4;
-    QLineEdit* Art;
-    QLineEdit* Edit34;
-    QLabel* iIntegerOutput1;
-    QPlainTextEdit* MemoRxD;
+    // --- controls ---
+    QLineEdit* Art = nullptr;
+    QLineEdit* Edit34 = nullptr;
+    QLabel* iIntegerOutput1 = nullptr;
+    QPlainTextEdit* MemoRxD = nullptr;
+    // Edit12..Edit22 (bytes 7..4) and Edit23..Edit33 (bytes 3..0).
+    std::array<std::array<QLineEdit*, 2>, kCanMessages> CanTable{};
 
     QString statusText() const;
     void setStatusText(const QString& text);
 
     // Registers the handler of a menu item and enables the item.
-    void setMenuHandler(const std::string& objectName, std::function<void()> handler);
+    void setMenuHandler(QAction* item, std::function<void()> handler);
+
+    // Every control handed out by member, with the name it is found by.
+    std::vector<NamedControl> namedControls() const;
+
+    // Runs when the main window has closed: the program ends with it.
+    std::function<void()> onClosed;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // StatorConnection::Observer: the debug mirrors and the tick.
+    void requestSent(const std::string& text, int counter) override;
+    void replyReceived(const std::string& raw) override;
+    void watchTicked() override;
+
     void buildMenus();
     void buildCentralArea();
-    void buildTimers();
     void buildCanTable(QWidget* parent, QGridLayout* grid);
     void beepStatus(const QString& text);
+    void drawStatusNow();
 
     AppContext& context_;
+    StatorConnection& connection_;
     Windows windows_;
     QLabel* statusLabel_;
-    std::map<std::string, QAction*> actions_;
-    std::map<std::string, QMenu*> menus_;
     bool closed_ = false;
 };
 

@@ -6,6 +6,7 @@
 #include "torvexconfig/link/com_setup_dialog.h"
 
 #include <QAction>
+#include <QLabel>
 
 namespace torvex {
 
@@ -15,44 +16,31 @@ constexpr int kTestPortPauseMs = 1000;
 }  // namespace
 
 void TForm1::Open1Click() {
-    if (ComOpen) {
+    if (connection_.ComOpen) {
         beepStatus("Schnittstelle ist bereits geöffnet!");
         return;
     }
-    const TFormCOMSetup& setup = *windows_.FormCOMSetup;
-    ComPorts ports(context_.serial);
-    ComHandle = ports.OpenComPort(setup.PortNumber, setup.LineSettings, setup.RecvBufferSize,
-                                  setup.XmitBufferSize);
-    ComOpen = ComHandle != nullptr;
-    if (!ComOpen) {
+    const bool opened = connection_.openPort(*windows_.FormCOMSetup);
+    if (opened)
+        setStatusText("COM Port is open");
+    else
         beepStatus("Cannot open COM Port!");
-        action("Open1")->setEnabled(true);
-        action("Close1")->setEnabled(false);
-        return;
-    }
-    Timer1->start();
-    setStatusText("COM Port is open");
-    action("Open1")->setEnabled(false);
-    action("Close1")->setEnabled(true);
+    Open1->setEnabled(!opened);
+    Close1->setEnabled(opened);
 }
 
 void TForm1::Close1Click() {
-    if (!ComOpen) {
+    if (!connection_.ComOpen) {
         beepStatus("COM Port is closed");
         return;
     }
-    ComPorts ports(context_.serial);
-    if (ports.CloseComPort(ComHandle)) {
-        Timer1->stop();
-        ComOpen = false;
+    const bool closed = connection_.closePort();
+    if (closed)
         setStatusText("Schnittstelle wurde geschlossen.");
-        action("Open1")->setEnabled(true);
-        action("Close1")->setEnabled(false);
-    } else {
+    else
         beepStatus("Schnittstelle konnte nicht geschlossen werden!");
-        action("Open1")->setEnabled(false);
-        action("Close1")->setEnabled(true);
-    }
+    Open1->setEnabled(closed);
+    Close1->setEnabled(!closed);
 }
 
 void TForm1::Options1Click() {
@@ -62,34 +50,24 @@ void TForm1::Options1Click() {
 }
 
 void TForm1::Open2Click() {
-    if (ComOpen2) {
+    if (connection_.ComOpen2)
         beepStatus("Schnittstelle ist bereits geöffnet!");
-    } else {
-        const TFormCOMSetup& setup = *windows_.FormCOMSetup2;
-        ComPorts ports(context_.serial);
-        ComHandle2 = ports.OpenComPort(setup.PortNumber, setup.LineSettings, setup.RecvBufferSize,
-                                       setup.XmitBufferSize);
-        ComOpen2 = ComHandle2 != nullptr;
-        if (ComOpen2)
-            setStatusText("COM-Test Port is open");
-        else
-            beepStatus("Cannot open COM Port!");
-    }
+    else if (connection_.openTestPort(*windows_.FormCOMSetup2))
+        setStatusText("COM-Test Port is open");
+    else
+        beepStatus("Cannot open COM Port!");
+    drawStatusNow();
     context_.runtime.sleep(kTestPortPauseMs);
 }
 
 void TForm1::Close2Click() {
-    if (!ComOpen2) {
+    if (!connection_.ComOpen2)
         beepStatus("COM Port is closed");
-    } else {
-        ComPorts ports(context_.serial);
-        if (ports.CloseComPort(ComHandle2)) {
-            ComOpen2 = false;
-            setStatusText("Schnittstelle wurde geschlossen.");
-        } else {
-            beepStatus("Schnittstelle konnte nicht geschlossen werden!");
-        }
-    }
+    else if (connection_.closeTestPort())
+        setStatusText("Schnittstelle wurde geschlossen.");
+    else
+        beepStatus("Schnittstelle konnte nicht geschlossen werden!");
+    drawStatusNow();
     context_.runtime.sleep(kTestPortPauseMs);
 }
 
@@ -97,6 +75,11 @@ void TForm1::Option1Click() {
     Close2Click();
     context_.dialogs.execModal(*windows_.FormCOMSetup2);
     Open2Click();
+}
+
+void TForm1::drawStatusNow() {
+    // The wait that follows blocks the window: the text must be drawn before it.
+    statusLabel_->repaint();
 }
 
 }  // namespace torvex

@@ -43,7 +43,7 @@ TFortschrittAnzeige::TFortschrittAnzeige(QWidget* parent)
     : QWidget(parent,
               Qt::Tool | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
     setObjectName("FortschrittAnzeige");
-    setWindowTitle("Progress");
+    setWindowTitle(kCaption);
     ProgressBar1 = new QProgressBar(this);
     ProgressBar1->setObjectName("ProgressBar1");
     ProgressBar1->setRange(0, kMaximum);
@@ -51,6 +51,11 @@ TFortschrittAnzeige::TFortschrittAnzeige(QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(ProgressBar1);
     resize(360, 60);
+    requireNamedControls(*this, namedControls());
+}
+
+std::vector<NamedControl> TFortschrittAnzeige::namedControls() const {
+    return {{"ProgressBar1", QProgressBar::staticMetaObject, ProgressBar1}};
 }
 
 void TFortschrittAnzeige::showOperation(const QString& caption) {
@@ -62,7 +67,7 @@ void TFortschrittAnzeige::showOperation(const QString& caption) {
 
 TForm_info::TForm_info(AppContext& context, QWidget* parent) : QDialog(parent), context_(context) {
     setObjectName("Form_info");
-    setWindowTitle("Information");
+    setWindowTitle(kCaption);
     auto* picture = new QLabel(this);
     picture->setObjectName("Image1");
     picture->setPixmap(productPicture());
@@ -87,6 +92,13 @@ TForm_info::TForm_info(AppContext& context, QWidget* parent) : QDialog(parent), 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(row);
     layout->addWidget(OkButton, 0, Qt::AlignRight);
+    requireNamedControls(*this, namedControls());
+}
+
+std::vector<NamedControl> TForm_info::namedControls() const {
+    return {{"Label1", QLabel::staticMetaObject, Label1},
+            {"LinkLabel", QLabel::staticMetaObject, LinkLabel},
+            {"OkButton", QPushButton::staticMetaObject, OkButton}};
 }
 
 QString TForm_info::linkTarget() const {
@@ -102,7 +114,7 @@ void TForm_info::LinkClick() {
 
 TForm_load::TForm_load(QWidget* parent) : QWidget(parent, Qt::Window) {
     setObjectName("Form_load");
-    setWindowTitle("Start...");
+    setWindowTitle(kCaption);
     Label1 = new QLabel(kText, this);
     Label1->setObjectName("Label1");
     QFont font("Arial");
@@ -113,6 +125,11 @@ TForm_load::TForm_load(QWidget* parent) : QWidget(parent, Qt::Window) {
     layout->addWidget(Label1);
     adjustSize();
     centreOnScreen(*this);
+    requireNamedControls(*this, namedControls());
+}
+
+std::vector<NamedControl> TForm_load::namedControls() const {
+    return {{"Label1", QLabel::staticMetaObject, Label1}};
 }
 
 }  // namespace torvex

@@ -27,13 +27,12 @@ std::vector<std::string> split(const std::string& line) {
 }  // namespace
 
 TEST(ChipCommandLine, FullLineSetsEveryOption) {
-    ChipCommandLine cl;
-    std::string error;
-    ASSERT_TRUE(parseChipCommandLine(
+    const auto parsed = parseChipCommandLine(
         split("--port /tmp/chip --device 19 --id 43000024 --echo --silent --no-prompt "
-              "--wrong-ack --noise 5 --seed 9 --uclk 5 --autobaud --log /tmp/x.log"),
-        &cl, &error))
-        << error;
+              "--wrong-ack --noise 5 --seed 9 --uclk 5 --autobaud --log /tmp/x.log "
+              "--trace /tmp/x.trace"));
+    ASSERT_TRUE(parsed) << parsed.reason();
+    const ChipCommandLine& cl = *parsed;
     EXPECT_EQ(cl.port, "/tmp/chip");
     EXPECT_EQ(cl.options.deviceCode, 19);
     EXPECT_EQ(cl.options.identifier, 0x43000024u);
@@ -46,20 +45,32 @@ TEST(ChipCommandLine, FullLineSetsEveryOption) {
     EXPECT_EQ(cl.options.uclk, 5);
     EXPECT_TRUE(cl.options.autobaud);
     EXPECT_EQ(cl.options.logFile, "/tmp/x.log");
+    EXPECT_EQ(cl.traceFile, "/tmp/x.trace");
+    EXPECT_FALSE(cl.help);
+}
+
+TEST(ChipCommandLine, HelpNeedsNothingElseAndListsEveryOption) {
+    const auto parsed = parseChipCommandLine({"--help"});
+    ASSERT_TRUE(parsed) << parsed.reason();
+    EXPECT_TRUE(parsed->help);
+    const std::string help = chipUsage();
+    for (const char* option :
+         {"--port PATH", "--device CODE", "--id HEX", "--stamp TEXT", "--stamp-at HEX", "--echo",
+          "--uclk N", "--autobaud", "--log FILE", "--trace FILE", "--seed N", "--silent",
+          "--no-prompt", "--wrong-ack", "--noise N"})
+        EXPECT_NE(help.find(option), std::string::npos) << option;
 }
 
 TEST(ChipCommandLine, StampFromTableOrWithAddress) {
-    ChipCommandLine cl;
-    std::string error;
-    ASSERT_TRUE(
-        parseChipCommandLine(split("--port p --device 3 --stamp ROM_VERSION_V1.8_E"), &cl, &error))
-        << error;
-    EXPECT_EQ(cl.options.stamp, "ROM VERSION V1.8 E");
-    EXPECT_FALSE(cl.options.stampAddress);
-    ASSERT_TRUE(parseChipCommandLine(
-        split("--port p --device 3 --stamp ROM_VERSION_V9.9_Z --stamp-at ff500"), &cl, &error))
-        << error;
-    EXPECT_EQ(cl.options.stampAddress, 0xFF500u);
+    const auto inTable =
+        parseChipCommandLine(split("--port p --device 3 --stamp ROM_VERSION_V1.8_E"));
+    ASSERT_TRUE(inTable) << inTable.reason();
+    EXPECT_EQ(inTable->options.stamp, "ROM VERSION V1.8 E");
+    EXPECT_FALSE(inTable->options.stampAddress);
+    const auto placed = parseChipCommandLine(
+        split("--port p --device 3 --stamp ROM_VERSION_V9.9_Z --stamp-at ff500"));
+    ASSERT_TRUE(placed) << placed.reason();
+    EXPECT_EQ(placed->options.stampAddress, 0xFF500u);
 }
 
 TEST(ChipCommandLine, RefusesBadLinesWithAReason) {
@@ -68,26 +79,28 @@ TEST(ChipCommandLine, RefusesBadLinesWithAReason) {
         const char* reason;
     };
     const Case cases[] = {
-        {"--device 8", "required"},
-        {"--port p", "required"},
+        {"--device 8", "--port PATH is required"},
+        {"--port p", "--device CODE is required"},
         {"--port p --device 10", "no device with code 10"},
         {"--port p --device 23", "no device with code 23"},
-        {"--port p --device x8", "decimal device code"},
-        {"--port p --device 8 --id G1", "hex digits"},
+        {"--port p --device x8", "--device needs a whole number from 0 to 999, not \"x8\""},
+        {"--port p --device 8 --id G1", "--id needs up to 8 hex digits, not \"G1\""},
         {"--port p --device 8 --id 123456789", "hex digits"},
+        {"--port p --device 8 --id 0x12", "hex digits"},
         {"--port p --device 8 --stamp ROM_VERSION_V9.9_Z", "not in the ROM stamp table"},
         {"--port p --device 8 --noise 0", "--noise"},
         {"--port p --device 8 --stamp-at 50500", "--stamp-at needs --stamp"},
         {"--port p --device 8 --id 1 --stamp ROM_VERSION_V1.8_E", "exclude each other"},
-        {"--port p --device 8 --uclk 0", "out of range"},
+        {"--port p --device 8 --uclk 0", "--uclk needs a whole number from 1 to 64"},
+        {"--port p --device 8 --noisy", "unknown option \"--noisy\""},
         {"--port p --device 8 --fast", "unknown option \"--fast\""},
         {"--port p --device", "--device needs a value"},
     };
     for (const Case& c : cases) {
-        ChipCommandLine cl;
-        std::string error;
-        EXPECT_FALSE(parseChipCommandLine(split(c.line), &cl, &error)) << c.line;
-        EXPECT_NE(error.find(c.reason), std::string::npos) << c.line << ": " << error;
+        const auto parsed = parseChipCommandLine(split(c.line));
+        EXPECT_FALSE(parsed) << c.line;
+        EXPECT_NE(parsed.reason().find(c.reason), std::string::npos)
+            << c.line << ": " << parsed.reason();
     }
 }
 

@@ -5,6 +5,7 @@
 #include <QTemporaryDir>
 
 #include <fstream>
+#include <ostream>
 
 using namespace chiptest;
 
@@ -31,6 +32,8 @@ TEST(ChipLine, SilentChipAnswersNothingButTheLineStillEchoes) {
     EXPECT_EQ(link.exchange(bytesOf("V")), bytesOf("VFFF"));
 }
 
+namespace {
+
 struct BaudCase {
     int device;
     int hostBaud;
@@ -39,7 +42,18 @@ struct BaudCase {
     bool understood;
 };
 
+std::string caseName(const BaudCase& c) {
+    return "device" + std::to_string(c.device) + "_host" + std::to_string(c.hostBaud) + "_uclk" +
+           std::to_string(c.uclk) + (c.autobaud ? "_autobaud" : "");
+}
+
+void PrintTo(const BaudCase& c, std::ostream* os) {
+    *os << caseName(c) << (c.understood ? " understood" : " not understood");
+}
+
 class ChipBaud : public ::testing::TestWithParam<BaudCase> {};
+
+}  // namespace
 
 TEST_P(ChipBaud, BootRomOnlyUnderstandsItsRate) {
     const BaudCase c = GetParam();
@@ -60,11 +74,7 @@ INSTANTIATE_TEST_SUITE_P(
                       BaudCase{8, 9600, 5, false, false}, BaudCase{12, 2400, 4, false, true},
                       BaudCase{17, 9600, 4, false, false}, BaudCase{18, 9600, 4, false, true},
                       BaudCase{18, 38400, 4, false, false}, BaudCase{8, 19200, 4, true, true}),
-    [](const ::testing::TestParamInfo<BaudCase>& info) {
-        const BaudCase& c = info.param;
-        return "device" + std::to_string(c.device) + "_host" + std::to_string(c.hostBaud) +
-               "_uclk" + std::to_string(c.uclk) + (c.autobaud ? "_autobaud" : "");
-    });
+    [](const ::testing::TestParamInfo<BaudCase>& info) { return caseName(info.param); });
 
 TEST(ChipLine, AutobaudLocksOnTheFirstByteAfterAReset) {
     sim::ChipOptions o = device(8);

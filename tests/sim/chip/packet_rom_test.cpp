@@ -97,4 +97,7 @@ TEST_P(PacketRom, WrongAckFault) {
     EXPECT_EQ(link.exchange(writePacket(0x030000, 1)), Bytes{0x41});
 }
 
-INSTANTIATE_TEST_SUITE_P(PacketDevices, PacketRom, ::testing::Values(18, 21));
+INSTANTIATE_TEST_SUITE_P(PacketDevices, PacketRom, ::testing::Values(18, 21),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return "device" + std::to_string(info.param);
+                         });

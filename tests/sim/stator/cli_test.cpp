@@ -5,29 +5,54 @@
 using namespace sim::stator;
 
 TEST(StatorCommandLine, OptionsReachTheirFields) {
-    CommandLine cl;
-    std::string error;
-    ASSERT_TRUE(parseCommandLine({"--port", "/tmp/t", "--serial", "4711", "--hardware", "2110121",
-                                  "--firmware", "134", "--log", "/tmp/t.log", "--slow", "500",
-                                  "--noisy", "--short", "--truncate", "6", "--no-rotor"},
-                                 cl, &error))
-        << error;
-    EXPECT_EQ(cl.port, "/tmp/t");
-    EXPECT_EQ(cl.logFile, "/tmp/t.log");
-    EXPECT_EQ(cl.options.serialNo, 4711);
-    EXPECT_EQ(cl.options.hardware, "2110121");
-    EXPECT_EQ(cl.options.firmware, 134);
-    EXPECT_FALSE(cl.options.rotorPresent);
-    EXPECT_FALSE(cl.options.faults.silent);
-    EXPECT_EQ(cl.options.faults.slowMs, 500);
-    EXPECT_FALSE(cl.options.faults.noise.empty());
-    EXPECT_TRUE(cl.options.faults.shortReplies);
-    EXPECT_EQ(cl.options.faults.truncateAfter, 6);
+    const auto cl = parseCommandLine(
+        {"--port",     "/tmp/t",     "--serial", "4711",       "--hardware", "2110121",
+         "--firmware", "134",        "--log",    "/tmp/t.log", "--trace",    "/tmp/t.trace",
+         "--slow",     "500",        "--noise",  "7",          "--seed",     "42",
+         "--short",    "--truncate", "6",        "--no-rotor"});
+    ASSERT_TRUE(cl) << cl.reason();
+    EXPECT_EQ(cl->port, "/tmp/t");
+    EXPECT_EQ(cl->logFile, "/tmp/t.log");
+    EXPECT_EQ(cl->traceFile, "/tmp/t.trace");
+    EXPECT_FALSE(cl->help);
+    EXPECT_EQ(cl->options.serialNo, 4711);
+    EXPECT_EQ(cl->options.hardware, "2110121");
+    EXPECT_EQ(cl->options.firmware, 134);
+    EXPECT_EQ(cl->options.noiseSeed, 42u);
+    EXPECT_FALSE(cl->options.rotorPresent);
+    EXPECT_FALSE(cl->options.faults.silent);
+    EXPECT_EQ(cl->options.faults.slowMs, 500);
+    EXPECT_EQ(cl->options.faults.noiseOneIn, 7);
+    EXPECT_TRUE(cl->options.faults.leadingGarbage.empty());
+    EXPECT_TRUE(cl->options.faults.shortReplies);
+    EXPECT_EQ(cl->options.faults.truncateAfter, 6);
 
-    CommandLine silent;
-    ASSERT_TRUE(parseCommandLine({"--silent", "--port", "p"}, silent, &error));
-    EXPECT_TRUE(silent.options.faults.silent);
-    EXPECT_EQ(silent.options.hardware, "1000001");
+    const auto silent = parseCommandLine({"--silent", "--port", "p"});
+    ASSERT_TRUE(silent) << silent.reason();
+    EXPECT_TRUE(silent->options.faults.silent);
+    EXPECT_EQ(silent->options.hardware, "1000001");
+    EXPECT_EQ(silent->options.faults.noiseOneIn, 0);
+}
+
+// Scripts written for the old switch keep working: garbage before each
+// reply, no corrupted bytes.
+TEST(StatorCommandLine, NoisyKeepsItsOldMeaning) {
+    const auto cl = parseCommandLine({"--port", "p", "--noisy"});
+    ASSERT_TRUE(cl) << cl.reason();
+    EXPECT_FALSE(cl->options.faults.leadingGarbage.empty());
+    EXPECT_EQ(cl->options.faults.noiseOneIn, 0);
+}
+
+TEST(StatorCommandLine, HelpNeedsNoPortAndListsEveryOption) {
+    const auto cl = parseCommandLine({"--help"});
+    ASSERT_TRUE(cl) << cl.reason();
+    EXPECT_TRUE(cl->help);
+    const std::string help = usageText();
+    for (const char* option : {"--port PATH", "--serial N", "--hardware CODE", "--firmware N",
+                               "--log FILE", "--trace FILE", "--no-rotor", "--seed N", "--silent",
+                               "--slow MS", "--noise N", "--noisy", "--short", "--truncate N"})
+        EXPECT_NE(help.find(option), std::string::npos) << option;
+    EXPECT_NE(help.find("kept for scripts"), std::string::npos) << help;
 }
 
 TEST(StatorCommandLine, BadArgumentsAreRefusedWithAReason) {
@@ -36,21 +61,23 @@ TEST(StatorCommandLine, BadArgumentsAreRefusedWithAReason) {
         const char* mentions;
     };
     const Case cases[] = {
-        {{"--serial", "4711"}, "--port"},
-        {{"--port"}, "--port"},
-        {{"--port", "p", "--serial", "47a"}, "47a"},
-        {{"--port", "p", "--serial", "-1"}, "-1"},
-        {{"--port", "p", "--hardware", "100001"}, "100001"},
-        {{"--port", "p", "--hardware", "10000a1"}, "10000a1"},
+        {{"--serial", "4711"}, "--port PATH is required"},
+        {{"--port"}, "--port needs a value"},
+        {{"--port", "p", "--serial", "47a"}, "\"47a\""},
+        {{"--port", "p", "--serial", "-1"}, "\"-1\""},
+        {{"--port", "p", "--hardware", "100001"}, "\"100001\""},
+        {{"--port", "p", "--hardware", "10000a1"}, "\"10000a1\""},
         {{"--port", "p", "--slow", "0"}, "--slow"},
         {{"--port", "p", "--truncate", "x"}, "--truncate"},
-        {{"--port", "p", "--firmware", "2,5"}, "2,5"},
-        {{"--port", "p", "--bogus"}, "--bogus"},
+        {{"--port", "p", "--firmware", "2,5"}, "\"2,5\""},
+        {{"--port", "p", "--noise", "0"}, "--noise needs a whole number from 1"},
+        {{"--port", "p", "--noise"}, "--noise needs a value"},
+        {{"--port", "p", "--seed", "4294967296"}, "--seed"},
+        {{"--port", "p", "--bogus"}, "unknown option \"--bogus\""},
     };
     for (const Case& c : cases) {
-        CommandLine cl;
-        std::string error;
-        EXPECT_FALSE(parseCommandLine(c.args, cl, &error)) << c.mentions;
-        EXPECT_NE(error.find(c.mentions), std::string::npos) << error;
+        const auto cl = parseCommandLine(c.args);
+        EXPECT_FALSE(cl) << c.mentions;
+        EXPECT_NE(cl.reason().find(c.mentions), std::string::npos) << cl.reason();
     }
 }

@@ -114,8 +114,8 @@ TEST(RequestLog, LinesAreReadableAndAppendedToFile) {
     { std::ofstream(path) << "earlier run\n"; }
 
     RequestLog log;
-    std::string error;
-    ASSERT_TRUE(log.appendToFile(path, &error)) << error;
+    const platform::Status opened = log.appendToFile(path);
+    ASSERT_TRUE(opened) << opened.reason();
     log.record(0, RequestLog::Kind::Stray, "*");
     log.record(1, RequestLog::Kind::Request, "$101\x1b");
     log.record(2, RequestLog::Kind::Request, "$10760\r");
@@ -136,9 +136,9 @@ TEST(RequestLog, LinesAreReadableAndAppendedToFile) {
 
 TEST(RequestLog, UnwritableFileIsRefused) {
     RequestLog log;
-    std::string error;
-    EXPECT_FALSE(log.appendToFile("/nonexistent-dir/stator.log", &error));
-    EXPECT_NE(error.find("/nonexistent-dir/stator.log"), std::string::npos);
+    const platform::Status opened = log.appendToFile("/nonexistent-dir/stator.log");
+    EXPECT_FALSE(opened);
+    EXPECT_NE(opened.reason().find("/nonexistent-dir/stator.log"), std::string::npos);
 }
 
 TEST(RequestLog, KeepsOnlyTheLatestEntries) {

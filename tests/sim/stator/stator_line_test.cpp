@@ -169,7 +169,7 @@ TEST_F(StatorOnLine, ShapedReplies) {
         std::string reply;
     };
     Faults noisy;
-    noisy.noise = std::string("x\0\xff", 3);
+    noisy.leadingGarbage = std::string("x\0\xff", 3);
     Faults shortReplies;
     shortReplies.shortReplies = true;
     Faults truncated;
@@ -188,4 +188,37 @@ TEST_F(StatorOnLine, ShapedReplies) {
         stator->faults() = c.faults;
         EXPECT_EQ(read(110), c.reply) << c.name;
     }
+}
+
+// --noise N: about one reply byte in N changes, the same ones for the same seed.
+TEST(StatorLineNoise, CorruptsRepliesRepeatablyPerSeed) {
+    constexpr int kReads = 40;
+    constexpr int kReplyWaitMs = 50;
+    const std::string clean = "&110    10001\r";
+    auto run = [](uint64_t seed) {
+        platform::VirtualRuntime rt;
+        Options o;
+        o.noiseSeed = seed;
+        o.faults.noiseOneIn = 4;
+        StatorSim stator(rt, o);
+        platform::SimSerialSystem system(rt);
+        system.attach(1, stator);
+        auto port = system.createPort();
+        EXPECT_TRUE(port->open(1, platform::LineSettings{}, 2048, 2048));
+        for (int i = 0; i < kReads; ++i) {
+            port->write(std::string("$110\x1b"));
+            rt.advance(kReplyWaitMs);
+        }
+        std::string all(static_cast<size_t>(port->bytesReceived()), '\0');
+        port->read(reinterpret_cast<uint8_t*>(all.data()), static_cast<int>(all.size()));
+        return all;
+    };
+    const std::string a = run(7);
+    ASSERT_EQ(a.size(), clean.size() * kReads);
+    int changed = 0;
+    for (size_t i = 0; i < a.size(); ++i) changed += a[i] != clean[i % clean.size()];
+    EXPECT_GT(changed, 70);  // about 140 of 560
+    EXPECT_LT(changed, 210);
+    EXPECT_EQ(run(7), a);
+    EXPECT_NE(run(8), a);
 }

@@ -1,10 +1,14 @@
 #include "torvexconfig/link/start_dialog.h"
 #include "harness.h"
 #include "torvexconfig/link/com_setup_dialog.h"
+#include "torvexconfig/link/stator_connection.h"
 
 #include "platform/gui/radio_group.h"
 
 #include <gtest/gtest.h>
+#include <QApplication>
+#include <QRadioButton>
+#include <QTest>
 
 using namespace torvex;
 
@@ -13,13 +17,15 @@ namespace {
 struct StartDialogTest : ::testing::Test {
     TorvexWorld world;
     std::unique_ptr<AppContext> ctx;
+    std::unique_ptr<StatorConnection> connection;
     std::unique_ptr<TFormCOMSetup> comSetup;
     std::unique_ptr<TForm_Start> start;
 
     void create() {
         ctx = std::make_unique<AppContext>(world.context());
+        connection = std::make_unique<StatorConnection>(world.runtime, world.serial);
         comSetup = std::make_unique<TFormCOMSetup>(*ctx, TFormCOMSetup::kTorqueMeterPort);
-        start = std::make_unique<TForm_Start>(*ctx, *comSetup);
+        start = std::make_unique<TForm_Start>(*ctx, *comSetup, *connection);
     }
     // Runs the dialog as the program does, with a script for its buttons.
     int run(std::function<void(TForm_Start&)> script) {
@@ -41,7 +47,7 @@ TEST_F(StartDialogTest, ListsExistingPortsAndOkChoosesThePort) {
         d.RadioGroup1->click(1);
         d.BitBtn1Click();
     });
-    EXPECT_EQ(start->InterfaceMode, kInterfaceSerial);
+    EXPECT_EQ(connection->InterfaceMode, kInterfaceSerial);
     EXPECT_EQ(comSetup->PortNumber, 2);
 }
 
@@ -83,10 +89,10 @@ TEST_F(StartDialogTest, OkWithoutSelectionIsRefusedClosingCountsAsOffline) {
         ASSERT_EQ(world.dialogs.count("message"), 1);
         EXPECT_EQ(world.dialogs.shownOf("message")[0].text, " Please select a torquemeter");
     });  // left open: the harness closes it as the title-bar button does
-    EXPECT_EQ(start->InterfaceMode, kInterfaceOffline);
+    EXPECT_EQ(connection->InterfaceMode, kInterfaceOffline);
 
     run([](TForm_Start& d) { d.Button1Click(); });
-    EXPECT_EQ(start->InterfaceMode, kInterfaceOffline);
+    EXPECT_EQ(connection->InterfaceMode, kInterfaceOffline);
 }
 
 TEST_F(StartDialogTest, CanAdapterIsOfferedOnlyWhenItInitialisesAndIsClosedAgain) {
@@ -99,11 +105,44 @@ TEST_F(StartDialogTest, CanAdapterIsOfferedOnlyWhenItInitialisesAndIsClosedAgain
     world.can.setPresent(false);
     run([](TForm_Start&) {});
     EXPECT_TRUE(start->RadioGroup2->items().isEmpty());
+    EXPECT_FALSE(start->RadioGroup2->toolTip().isEmpty()) << "why there is none, on request";
 }
 
-TEST_F(StartDialogTest, HelpOpensTheOverview) {
+TEST_F(StartDialogTest, HelpOpensTheOverviewAndF1TheDialogsTopic) {
     create();
-    run([](TForm_Start& d) { d.Button3Click(); });
-    ASSERT_EQ(world.dialogs.count("help"), 1);
-    EXPECT_EQ(world.dialogs.shownOf("help")[0].text, "Overview");
+    run([](TForm_Start& d) {
+        d.Button3Click();
+        QApplication::setActiveWindow(&d);
+        QTest::keyClick(&d, Qt::Key_F1);
+    });
+    const auto help = world.dialogs.shownOf("help");
+    ASSERT_EQ(help.size(), 2u);
+    EXPECT_EQ(help[0].text, "Overview");
+    EXPECT_EQ(help[1].text, "2");
+}
+
+TEST_F(StartDialogTest, SizeIsFixedAndFitsWhatItLists) {
+    for (int com : {1, 2, 3, 4}) world.addStator(com, 100000 + com);
+    create();
+    // Every entry is drawn whole inside the dialog, and dragging the frame changes nothing.
+    const auto checkFixedAndFitting = [](TForm_Start& d, const char* when) {
+        QCoreApplication::processEvents();  // entries added while showing appear now
+        EXPECT_EQ(d.minimumSize(), d.maximumSize()) << when;
+        EXPECT_GE(d.width(), 460) << when;
+        const auto entries = d.RadioGroup1->findChildren<QRadioButton*>();
+        ASSERT_EQ(entries.size(), 4) << when;
+        for (QRadioButton* entry : entries) {
+            EXPECT_TRUE(entry->isVisible()) << when;
+            const QRect inDialog(entry->mapTo(&d, QPoint(0, 0)), entry->sizeHint());
+            EXPECT_TRUE(d.rect().contains(inDialog)) << when << ": " << entry->text().toStdString();
+        }
+        const QSize shown = d.size();
+        d.resize(660, 231);
+        EXPECT_EQ(d.size(), shown) << when;
+    };
+    run([&](TForm_Start& d) {
+        checkFixedAndFitting(d, "shown");
+        d.Button2Click();  // longer entries
+        checkFixedAndFitting(d, "searched");
+    });
 }

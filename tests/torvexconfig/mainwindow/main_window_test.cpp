@@ -4,14 +4,18 @@
 #include "torvexconfig/link/com_setup_dialog.h"
 #include "torvexconfig/link/parameter_protocol.h"
 #include "torvexconfig/link/start_dialog.h"
+#include "torvexconfig/link/stator_connection.h"
 #include "torvexconfig/mainwindow/application.h"
 #include "torvexconfig/mainwindow/menu_table.h"
+#include "torvexconfig/mainwindow/program.h"
 #include "torvexconfig/mainwindow/small_windows.h"
 
 #include <gtest/gtest.h>
 #include <QAction>
 #include <QApplication>
+#include <QGuiApplication>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -29,6 +33,7 @@ struct MainWindowTest : ::testing::Test {
         app = std::make_unique<TorvexApplication>(world.context(std::move(args)));
     }
     TForm1& form() { return app->Form1(); }
+    StatorConnection& connection() { return app->connection(); }
     // Connects to the port the start dialog offers first.
     void connectSerial() {
         world.dialogs.modalScripts["Form_Start"] = [](QDialog& d) {
@@ -45,24 +50,25 @@ struct MainWindowTest : ::testing::Test {
 TEST_F(MainWindowTest, MenuTreeHasEveryItemWithItsCaption) {
     create();
     for (const MenuRow& row : mainMenuRows()) {
-        QAction* a = form().action(row.objectName);
+        QAction* a = form().*row.member;
         ASSERT_NE(a, nullptr) << row.objectName;
-        EXPECT_EQ(a->text(), row.caption ? row.caption : row.menu);
+        EXPECT_EQ(a->text(), row.caption);
+        EXPECT_EQ(a->objectName(), row.objectName);
     }
     EXPECT_EQ(form().windowTitle(), "Q7a/Q7b Config");
-    EXPECT_EQ(form().action("Print1")->shortcut(), QKeySequence("Ctrl+P"));
+    EXPECT_EQ(form().Print1->shortcut(), QKeySequence("Ctrl+P"));
     // Items whose work is not part of the program yet stay disabled.
-    EXPECT_FALSE(form().action("SendAll1")->isEnabled());
-    EXPECT_TRUE(form().action("Open1")->isEnabled());
+    EXPECT_FALSE(form().SendAll1->isEnabled());
+    EXPECT_TRUE(form().Open1->isEnabled());
     EXPECT_LE(form().maximumWidth(), TForm1::kMaxWidth);
 }
 
 TEST_F(MainWindowTest, ComTestMenuOnlyWithCommandLineParameters) {
     create();
-    EXPECT_FALSE(form().menu(kComTestMenu)->menuAction()->isVisible());
+    EXPECT_FALSE(form().ComTestMenu->menuAction()->isVisible());
     app.reset();
     create({"service"});
-    EXPECT_TRUE(form().menu(kComTestMenu)->menuAction()->isVisible());
+    EXPECT_TRUE(form().ComTestMenu->menuAction()->isVisible());
 }
 
 TEST_F(MainWindowTest, CanTableTextsAreSetAtCreation) {
@@ -80,17 +86,17 @@ TEST_F(MainWindowTest, GetSeriellStopsTimersAndRestartsOnlyTheStatusPoll) {
     world.addStator(1, 4711);
     create();
     connectSerial();
-    form().Timer1->start();
-    form().TimerMessen->start();
+    connection().Timer1->start();
+    connection().TimerMessen->start();
     double value = -1;
     int code = 0;
-    form().get_seriell(readRequest(110), value, code);
+    connection().get_seriell(readRequest(110), value, code);
     EXPECT_EQ(code, 110);
     EXPECT_EQ(value, 4711);
-    EXPECT_FALSE(form().Timer1->enabled());
-    EXPECT_FALSE(form().TimerMessen->enabled());
-    EXPECT_TRUE(form().Timer_status->enabled());
-    EXPECT_EQ(form().RequestCounter, 1);
+    EXPECT_FALSE(connection().Timer1->enabled());
+    EXPECT_FALSE(connection().TimerMessen->enabled());
+    EXPECT_TRUE(connection().Timer_status->enabled());
+    EXPECT_EQ(connection().RequestCounter, 1);
     EXPECT_EQ(form().Edit34->text().toStdString(), readRequest(110));
 }
 
@@ -100,29 +106,29 @@ TEST_F(MainWindowTest, NoAnswerOrNoTransportLeavesTheCallersValues) {
     connectSerial();
     double value = 1.5;
     int code = 7;
-    form().get_seriell(readRequest(110), value, code);
+    connection().get_seriell(readRequest(110), value, code);
     EXPECT_EQ(code, 7);
     EXPECT_EQ(value, 1.5);
 
     form().Close1Click();
     const int64_t before = world.runtime.nowMs();
-    form().get_seriell(readRequest(110), value, code);
+    connection().get_seriell(readRequest(110), value, code);
     EXPECT_EQ(world.runtime.nowMs(), before) << "an inactive transport returns at once";
-    EXPECT_EQ(form().RequestCounter, 1);
+    EXPECT_EQ(connection().RequestCounter, 1);
 }
 
 TEST_F(MainWindowTest, PortMenuMessages) {
     world.addStator(1, 4711);
     create();
     connectSerial();
-    ASSERT_TRUE(form().ComOpen);
-    EXPECT_FALSE(form().action("Open1")->isEnabled());
+    ASSERT_TRUE(connection().ComOpen);
+    EXPECT_FALSE(form().Open1->isEnabled());
     form().Open1Click();
     EXPECT_EQ(form().statusText(), "Schnittstelle ist bereits geöffnet!");
     EXPECT_EQ(world.dialogs.count("beep"), 1);
     form().Close1Click();
     EXPECT_EQ(form().statusText(), "Schnittstelle wurde geschlossen.");
-    EXPECT_FALSE(form().Timer1->enabled());
+    EXPECT_FALSE(connection().Timer1->enabled());
     form().Close1Click();
     EXPECT_EQ(form().statusText(), "COM Port is closed");
 
@@ -131,9 +137,9 @@ TEST_F(MainWindowTest, PortMenuMessages) {
     ASSERT_TRUE(holder->open(1, platform::LineSettings{}, 2048, 2048));
     form().Open1Click();
     EXPECT_EQ(form().statusText(), "Cannot open COM Port!");
-    EXPECT_FALSE(form().ComOpen);
-    EXPECT_TRUE(form().action("Open1")->isEnabled());
-    EXPECT_FALSE(form().action("Close1")->isEnabled());
+    EXPECT_FALSE(connection().ComOpen);
+    EXPECT_TRUE(form().Open1->isEnabled());
+    EXPECT_FALSE(form().Close1->isEnabled());
 }
 
 TEST_F(MainWindowTest, OptionsOnAClosedPortShowsTheDialogThenOpens) {
@@ -145,7 +151,7 @@ TEST_F(MainWindowTest, OptionsOnAClosedPortShowsTheDialogThenOpens) {
     EXPECT_EQ(shown[0].kind, "beep");
     EXPECT_EQ(shown[1].kind, "modal");
     EXPECT_EQ(shown[1].caption, "FormCOMSetup");
-    EXPECT_TRUE(form().ComOpen) << "reopened with COM1, the default without conf.txt";
+    EXPECT_TRUE(connection().ComOpen) << "reopened with COM1, the default without conf.txt";
     EXPECT_EQ(form().statusText(), "COM Port is open");
 }
 
@@ -153,9 +159,9 @@ TEST_F(MainWindowTest, WatchTickAdvancesProgressAndClearsStatus) {
     create();
     form().setStatusText("old");
     app->FortschrittAnzeige().showOperation(" Setup Inductive Power Supply");
-    form().ProgressTicks = 0;
+    connection().ProgressTicks = 0;
     world.runtime.advance(1000);
-    EXPECT_EQ(form().WatchTick, 10);
+    EXPECT_EQ(connection().WatchTick, 10);
     EXPECT_EQ(app->FortschrittAnzeige().ProgressBar1->value(), 10);
     EXPECT_TRUE(form().statusText().isEmpty());
 }
@@ -180,9 +186,9 @@ TEST_F(MainWindowTest, ClosingReleasesPortAndAdapter) {
     connectSerial();
     world.can.init(platform::CanAdapter::kBitTiming500k, 0);
     form().close();
-    EXPECT_FALSE(form().ComOpen);
+    EXPECT_FALSE(connection().ComOpen);
     EXPECT_FALSE(world.can.isOpen());
-    EXPECT_FALSE(form().Timer1->enabled());
+    EXPECT_FALSE(connection().Timer1->enabled());
     auto port = world.serial.createPort();
     EXPECT_TRUE(port->open(1, platform::LineSettings{}, 2048, 2048));
 }
@@ -198,4 +204,81 @@ TEST_F(MainWindowTest, ReleasingEnterInAnEditTakesTheFocusAway) {
     QKeyEvent release(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier);
     QApplication::sendEvent(edit, &release);
     EXPECT_FALSE(edit->hasFocus());
+}
+
+TEST_F(MainWindowTest, EveryWindowsTitleIsItsCaptionAlone) {
+    configureApplication();
+    // The window system appends a display name, when one is set, to every title.
+    EXPECT_EQ(QGuiApplication::applicationDisplayName(), QCoreApplication::applicationName());
+    create();
+    const struct {
+        QWidget& window;
+        const char* caption;
+    } windows[] = {
+        {form(), "Q7a/Q7b Config"},
+        {app->FormCOMSetup(), "COM Port Option"},
+        {app->FormCOMSetup2(), "COM Port Option"},
+        {app->Form_Start(), "TorvexConfig I/O"},
+        {app->FortschrittAnzeige(), "Progress"},
+        {app->Form_info(), "Information"},
+        {app->Form_load(), "Start..."},
+    };
+    for (const auto& w : windows) EXPECT_EQ(w.window.windowTitle(), w.caption);
+}
+
+namespace {
+// What a label showed each time it was drawn, and when.
+struct PaintLog : QObject {
+    struct Paint {
+        QString text;
+        int64_t ms;
+    };
+    PaintLog(QLabel& label, platform::Runtime& runtime) : label_(label), runtime_(runtime) {
+        label.installEventFilter(this);
+    }
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) paints.push_back({label_.text(), runtime_.nowMs()});
+        return false;
+    }
+    QLabel& label_;
+    platform::Runtime& runtime_;
+    std::vector<Paint> paints;
+};
+}  // namespace
+
+TEST_F(MainWindowTest, TestPortMessagesAreDrawnBeforeTheirWait) {
+    world.serial.addEmptyPort(1);  // conf2.txt missing: the test port is COM1
+    create({"service"});
+    form().show();
+    QCoreApplication::processEvents();
+    auto* status = form().findChild<QLabel*>("StatusBar1");
+    ASSERT_NE(status, nullptr);
+    struct Step {
+        void (TForm1::*handler)();
+        const char* text;
+    } steps[] = {
+        {&TForm1::Open2Click, "COM-Test Port is open"},
+        {&TForm1::Open2Click, "Schnittstelle ist bereits geöffnet!"},
+        {&TForm1::Close2Click, "Schnittstelle wurde geschlossen."},
+    };
+    for (const Step& step : steps) {
+        PaintLog log(*status, world.runtime);
+        const int64_t before = world.runtime.nowMs();
+        (form().*step.handler)();
+        EXPECT_EQ(world.runtime.nowMs() - before, 1000);
+        bool drawnBeforeWait = false;
+        for (const auto& p : log.paints) drawnBeforeWait |= p.text == step.text && p.ms == before;
+        EXPECT_TRUE(drawnBeforeWait) << step.text;
+    }
+}
+
+TEST_F(MainWindowTest, ClosingTheMainWindowClosesEveryOtherWindow) {
+    world.addStator(1, 4711);
+    create();
+    connectSerial();
+    app->FortschrittAnzeige().showOperation("Progress");
+    ASSERT_TRUE(app->Form_load().isVisible());
+    form().close();
+    for (QWidget* w : QApplication::topLevelWidgets())
+        EXPECT_FALSE(w->isVisible()) << w->windowTitle().toStdString();
 }

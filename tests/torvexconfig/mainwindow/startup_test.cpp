@@ -1,10 +1,12 @@
 #include "harness.h"
 #include "recording_device.h"
 #include "torvexconfig/link/start_dialog.h"
+#include "torvexconfig/link/stator_connection.h"
 #include "torvexconfig/mainwindow/application.h"
 #include "torvexconfig/mainwindow/main_window.h"
 #include "torvexconfig/mainwindow/small_windows.h"
 
+#include "platform/com_map.h"
 #include "platform/gui/radio_group.h"
 
 #include <gtest/gtest.h>
@@ -39,30 +41,30 @@ TEST_F(StartupTest, SerialStartOpensThePortSendsStarAndWaits) {
     });
     const int64_t start = world.runtime.nowMs();
     app->start();
-    EXPECT_TRUE(app->Form1().ComOpen);
+    EXPECT_TRUE(app->connection().ComOpen);
     EXPECT_EQ(app->Form1().Art->text(), "Serial");
     EXPECT_TRUE(app->Form_load().isVisible());
-    EXPECT_EQ(app->Form1().PollStep, 1);
+    EXPECT_EQ(app->connection().PollStep, 1);
     EXPECT_EQ(device.received(), "*");
     EXPECT_EQ(world.runtime.nowMs() - start, 250);
-    EXPECT_TRUE(app->Form1().Timer1->enabled());
+    EXPECT_TRUE(app->connection().Timer1->enabled());
 }
 
 TEST_F(StartupTest, OfflineSendsNothingAndStartsNoPolling) {
     chooseInStartDialog([](TForm_Start& d) { d.Button1Click(); });
     app->start();
     world.runtime.advance(2000);
-    EXPECT_FALSE(app->Form1().ComOpen);
+    EXPECT_FALSE(app->connection().ComOpen);
     EXPECT_TRUE(device.received().empty());
-    EXPECT_FALSE(app->Form1().Timer_status->enabled());
-    EXPECT_FALSE(app->Form1().TimerMessen->enabled());
+    EXPECT_FALSE(app->connection().Timer_status->enabled());
+    EXPECT_FALSE(app->connection().TimerMessen->enabled());
 }
 
 TEST_F(StartupTest, ClosingTheStartDialogCountsAsOffline) {
     app->start();  // no script: the dialog is closed by its title-bar button
-    EXPECT_EQ(app->Form_Start().InterfaceMode, kInterfaceOffline);
+    EXPECT_EQ(app->connection().InterfaceMode, kInterfaceOffline);
     EXPECT_TRUE(device.received().empty());
-    EXPECT_FALSE(app->Form1().ComOpen);
+    EXPECT_FALSE(app->connection().ComOpen);
 }
 
 TEST_F(StartupTest, UnopenablePortShowsTheMessageAndSendsNothing) {
@@ -72,7 +74,37 @@ TEST_F(StartupTest, UnopenablePortShowsTheMessageAndSendsNothing) {
         d.BitBtn1Click();
     });
     app->start();
-    EXPECT_FALSE(app->Form1().ComOpen);
+    EXPECT_FALSE(app->connection().ComOpen);
     EXPECT_EQ(app->Form1().statusText(), "Cannot open COM Port!");
     EXPECT_TRUE(device.received().empty());
+}
+
+TEST_F(StartupTest, UnusableComMapEntriesAreSaidOnceBeforeTheStartDialog) {
+    const struct {
+        const char* comports;
+        std::vector<std::string> named;  // empty: nothing to say
+    } cases[] = {
+        {"1=/dev/sim-stator", {}},
+        {"1=/dev/sim-stator;4=/dev/ttyUSB9", {"COM4", "/dev/ttyUSB9"}},
+        {"1=/dev/sim-stator;ttyUSB1", {"ttyUSB1", "COMPORTS"}},
+    };
+    for (const auto& c : cases) {
+        const platform::ComPortMap map = platform::ComPortMap::parse(c.comports);
+        auto context = world.context();
+        context.comMap = &map;
+        world.dialogs.clear();
+        app = std::make_unique<TorvexApplication>(context);
+        app->start();
+        const auto messages = world.dialogs.shownOf("message");
+        if (c.named.empty()) {
+            EXPECT_TRUE(messages.empty()) << c.comports;
+            continue;
+        }
+        ASSERT_EQ(messages.size(), 1u) << c.comports;
+        for (const std::string& word : c.named)
+            EXPECT_NE(messages[0].text.find(word), std::string::npos) << c.comports;
+        ASSERT_GE(world.dialogs.shown().size(), 2u);
+        EXPECT_EQ(world.dialogs.shown()[0].kind, "message") << "said before the port list";
+        EXPECT_EQ(world.dialogs.shown()[1].caption, "Form_Start");
+    }
 }

@@ -91,8 +91,8 @@ protected:
 TEST_F(PtyHostTest, LinkIsCreatedReplacedAndRemoved) {
     const std::string link = path("tty");
     ASSERT_EQ(::symlink("/dev/null", link.c_str()), 0);  // a stale link from an earlier run
-    std::string error;
-    ASSERT_TRUE(host.open(link, &error)) << error;
+    const platform::Status opened = host.open(link);
+    ASSERT_TRUE(opened) << opened.reason();
     EXPECT_EQ(linkTarget(link), host.terminalPath());
     EXPECT_EQ(host.terminalPath().rfind("/dev/pts/", 0), 0u);
     host.close();
@@ -103,29 +103,39 @@ TEST_F(PtyHostTest, LinkIsCreatedReplacedAndRemoved) {
 TEST_F(PtyHostTest, ARegularFileAtTheLinkPathIsRefusedAndKept) {
     const std::string file = path("tty");
     { std::ofstream(file) << "keep me"; }
-    std::string error;
-    EXPECT_FALSE(host.open(file, &error));
-    EXPECT_NE(error.find(file), std::string::npos);
+    const platform::Status opened = host.open(file);
+    EXPECT_FALSE(opened);
+    EXPECT_NE(opened.reason().find(file), std::string::npos);
     std::ifstream in(file);
     std::string text;
     std::getline(in, text);
     EXPECT_EQ(text, "keep me");
 }
 
+TEST_F(PtyHostTest, ALinkInAMissingDirectoryIsRefusedNamingThePathAsked) {
+    const std::string link = path("missing") + "/tty";
+    const platform::Status opened = host.open(link);
+    ASSERT_FALSE(opened);
+    EXPECT_EQ(opened.reason().rfind("cannot create " + link + ": ", 0), 0u) << opened.reason();
+    EXPECT_EQ(opened.reason().find(".new-"), std::string::npos) << opened.reason();
+    EXPECT_TRUE(host.terminalPath().empty());
+}
+
 TEST_F(PtyHostTest, ALinkTakenOverByAnotherHostIsLeftAlone) {
     const std::string link = path("tty");
-    std::string error;
-    ASSERT_TRUE(host.open(link, &error)) << error;
+    const platform::Status opened = host.open(link);
+    ASSERT_TRUE(opened) << opened.reason();
     ProbeDevice other;
     platform::PtyHost second(rt, other);
-    ASSERT_TRUE(second.open(link, &error)) << error;
+    const platform::Status secondOpened = second.open(link);
+    ASSERT_TRUE(secondOpened) << secondOpened.reason();
     host.close();
     EXPECT_EQ(linkTarget(link), second.terminalPath());
 }
 
 TEST_F(PtyHostTest, BytesPassUnchangedBothWays) {
-    std::string error;
-    ASSERT_TRUE(host.open(path("tty"), &error)) << error;
+    const platform::Status opened = host.open(path("tty"));
+    ASSERT_TRUE(opened) << opened.reason();
     // A program that opens the terminal without setting it up itself.
     const int fd = ::open(path("tty").c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
     ASSERT_GE(fd, 0);
@@ -142,8 +152,8 @@ TEST_F(PtyHostTest, BytesPassUnchangedBothWays) {
 }
 
 TEST_F(PtyHostTest, ProgramsMayCloseAndReopenTheTerminal) {
-    std::string error;
-    ASSERT_TRUE(host.open(path("tty"), &error)) << error;
+    const platform::Status opened = host.open(path("tty"));
+    ASSERT_TRUE(opened) << opened.reason();
     EXPECT_FALSE(host.hostOpen());
     for (int round = 1; round <= 3; ++round) {
         const int fd = ::open(path("tty").c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
@@ -166,8 +176,8 @@ TEST_F(PtyHostTest, ProgramsMayCloseAndReopenTheTerminal) {
 }
 
 TEST_F(PtyHostTest, HostSettingsShowTheRateTheProgramSet) {
-    std::string error;
-    ASSERT_TRUE(host.open(path("tty"), &error)) << error;
+    const platform::Status opened = host.open(path("tty"));
+    ASSERT_TRUE(opened) << opened.reason();
     const int fd = ::open(path("tty").c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
     ASSERT_GE(fd, 0);
     EXPECT_EQ(host.hostSettings().baud, 19200);  // as the terminal starts

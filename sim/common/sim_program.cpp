@@ -1,0 +1,78 @@
+#include "sim_program.h"
+
+#include <QSocketNotifier>
+
+#include <sys/socket.h>
+#include <unistd.h>
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+
+namespace sim {
+
+namespace {
+
+// Written by the handler, read on the event loop: the only safe way out of
+// a signal handler into Qt.
+int signalPipe[2] = {-1, -1};
+
+constexpr int kQuitSignals[] = {SIGINT, SIGTERM, SIGHUP};
+
+void onSignal(int) {
+    const int saved = errno;
+    const char b = 1;
+    [[maybe_unused]] const ssize_t n = ::write(signalPipe[1], &b, 1);
+    errno = saved;
+}
+
+}  // namespace
+
+std::vector<std::string> argumentsOf(int argc, char** argv) {
+    return std::vector<std::string>(argv + 1, argv + argc);
+}
+
+int refuseCommandLine(const std::string& program, const std::string& reason,
+                      const std::string& help) {
+    std::fprintf(stderr, "%s: %s\n%s", program.c_str(), reason.c_str(), help.c_str());
+    return kExitUsage;
+}
+
+int showHelp(const std::string& help) {
+    std::fputs(help.c_str(), stdout);
+    return kExitOk;
+}
+
+int failStart(const std::string& program, const std::string& reason) {
+    std::fprintf(stderr, "%s: %s\n", program.c_str(), reason.c_str());
+    return kExitFailed;
+}
+
+platform::Status quitOnSignals(QCoreApplication& app) {
+    if (signalPipe[0] >= 0) return platform::Status::done();
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, signalPipe) != 0)
+        return platform::Status::failed(std::string("signal set-up: ") + std::strerror(errno));
+    auto* notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, &app);
+    QObject::connect(notifier, &QSocketNotifier::activated, &app, &QCoreApplication::quit);
+    struct sigaction sa = {};
+    sa.sa_handler = onSignal;
+    ::sigemptyset(&sa.sa_mask);
+    // System calls a signal interrupts carry on; the loop quits on its next turn.
+    sa.sa_flags = SA_RESTART;
+    for (const int sig : kQuitSignals)
+        if (::sigaction(sig, &sa, nullptr) != 0)
+            return platform::Status::failed(std::string("signal set-up: ") + std::strerror(errno));
+    return platform::Status::done();
+}
+
+int servePty(const std::string& program, QCoreApplication& app, platform::PtyHost& host,
+             const std::string& linkPath, const std::function<void()>& ready) {
+    if (platform::Status s = quitOnSignals(app); !s) return failStart(program, s.reason());
+    if (platform::Status s = host.open(linkPath); !s) return failStart(program, s.reason());
+    ready();
+    const int rc = app.exec();
+    host.close();
+    return rc;
+}
+
+}  // namespace sim
