@@ -11,6 +11,7 @@
 
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,11 @@ struct RuntimeKind {
     int64_t period;  // ms: the unit every case is laid out in
     int64_t margin;  // ms a firing may come late; 0 means exact
 };
+
+// Failure messages name the runtime instead of dumping the parameter's bytes.
+void PrintTo(const RuntimeKind& kind, std::ostream* os) {
+    *os << kind.name;
+}
 
 std::vector<RuntimeKind> runtimeKinds() {
     return {
