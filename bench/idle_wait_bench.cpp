@@ -94,11 +94,12 @@ void reportCpu(benchmark::State& state, double cpu, double wallSeconds) {
     state.counters["wall_s"] = wallSeconds;
 }
 
-// torvexconfig's parameter read against a stator that never answers: four
-// paced request characters, then three ticks of the 100 ms clock.
-void BM_IdleWaitParameterExchange(benchmark::State& state) {
+// torvexconfig's parameter read. Silent stator: four paced request
+// characters, then three ticks of the 100 ms clock. Answering stator: the
+// reply time, which waiting without spinning must not lengthen.
+void runParameterExchanges(benchmark::State& state, bool silent) {
     ensureApplication();
-    SimulatorProgram sim("stator-sim", {"--silent"});
+    SimulatorProgram sim("stator-sim", silent ? QStringList{"--silent"} : QStringList{});
     if (!sim.error().empty()) return state.SkipWithError(sim.error().c_str());
     platform::QtRuntime runtime;
     platform::QtSerialSystem serial(runtime, sim.map());
@@ -115,9 +116,17 @@ void BM_IdleWaitParameterExchange(benchmark::State& state) {
     const int64_t wall0 = runtime.nowUs();
     for (auto _ : state) {
         const auto result = exchange.run(*port, request);
-        if (result.reply) return state.SkipWithError("the silent stator answered");
+        if (result.reply.has_value() == silent)
+            return state.SkipWithError(silent ? "the silent stator answered" : "no reply");
     }
     reportCpu(state, cpuSeconds() - cpu0, (runtime.nowUs() - wall0) / 1e6);
+}
+
+void BM_IdleWaitParameterExchange(benchmark::State& state) {
+    runParameterExchanges(state, true);
+}
+void BM_ReplyParameterExchange(benchmark::State& state) {
+    runParameterExchanges(state, false);
 }
 
 // chipwright's Connect against a chip that never answers: the reset pulse,
@@ -146,7 +155,17 @@ void BM_IdleWaitChipConnect(benchmark::State& state) {
     reportCpu(state, cpuSeconds() - cpu0, (runtime.nowUs() - wall0) / 1e6);
 }
 
-BENCHMARK(BM_IdleWaitParameterExchange)->UseRealTime()->MinTime(kMinSeconds);
-BENCHMARK(BM_IdleWaitChipConnect)->UseRealTime()->MinTime(kMinSeconds);
+BENCHMARK(BM_IdleWaitParameterExchange)
+    ->UseRealTime()
+    ->MinTime(kMinSeconds)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_IdleWaitChipConnect)
+    ->UseRealTime()
+    ->MinTime(kMinSeconds)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReplyParameterExchange)
+    ->UseRealTime()
+    ->MinTime(kMinSeconds)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
