@@ -22,7 +22,9 @@ int wakeDelayMs(int64_t us) {
 // into one firing and the phase stays, as on the virtual runtime.
 class QtTimer : public Timer {
 public:
-    QtTimer(const QtRuntime& rt, int intervalMs, bool enabled) : rt_(rt), interval_(intervalMs) {
+    // The clock is a copy of the runtime's: same start, so the same readings.
+    QtTimer(const QElapsedTimer& clock, int intervalMs, bool enabled)
+        : clock_(clock), interval_(intervalMs) {
         wake_.setSingleShot(true);
         wake_.setTimerType(Qt::PreciseTimer);
         QObject::connect(&wake_, &QTimer::timeout, [this] { fire(); });
@@ -48,7 +50,7 @@ public:
 
 private:
     void restart() {
-        dueUs_ = rt_.nowUs() + int64_t(interval_) * 1000;
+        dueUs_ = nowUs() + int64_t(interval_) * 1000;
         arm();
     }
 
@@ -59,18 +61,19 @@ private:
             wake_.stop();
             return;
         }
-        wake_.start(wakeDelayMs(dueUs_ - rt_.nowUs()));
+        wake_.start(wakeDelayMs(dueUs_ - nowUs()));
     }
 
     void fire() {
         if (running_ || !enabled_ || interval_ <= 0) return;
-        const int64_t now = rt_.nowUs();
+        const int64_t now = nowUs();
         if (now < dueUs_) {
             arm();
             return;
         }
+        // Missed periods coalesce: the next one keeps the phase.
         const int64_t period = int64_t(interval_) * 1000;
-        while (dueUs_ <= now) dueUs_ += period;
+        dueUs_ += ((now - dueUs_) / period + 1) * period;
         if (onTimer) {
             const auto alive = alive_;
             const auto handler = onTimer;
@@ -82,7 +85,9 @@ private:
         arm();
     }
 
-    const QtRuntime& rt_;
+    int64_t nowUs() const { return clock_.nsecsElapsed() / 1000; }
+
+    QElapsedTimer clock_;
     QTimer wake_;
     int interval_;
     bool enabled_ = false;
@@ -120,7 +125,7 @@ Runtime::WallClock QtRuntime::wallClock() const {
 }
 
 std::unique_ptr<Timer> QtRuntime::createTimer(int intervalMs, bool enabled) {
-    return std::make_unique<QtTimer>(*this, intervalMs, enabled);
+    return std::make_unique<QtTimer>(clock_, intervalMs, enabled);
 }
 
 // Pending work first; only when there was none, wait for the next event,
