@@ -3,15 +3,43 @@
 #include <QCanBus>
 #include <QCanBusDevice>
 #include <QCanBusFrame>
+#include <QLoggingCategory>
 #include <QVariant>
 
 #include <algorithm>
+#include <cstring>
 
 namespace platform {
 
 namespace {
 // The adapter's bit timing code for 500 kbit/s; other codes are not used.
 constexpr int kBitRate500k = 500000;
+
+// Loading a plugin whose adapter or helper library is missing makes Qt print
+// its own lines ("qt.canbus.plugins.socketcan: Cannot load library ...") on
+// every start. The program says it once in its own words (lastError()), so
+// the plugins' categories are muted while a device is created and connected;
+// all other categories keep whatever filter was installed before.
+constexpr char kPluginCategoryPrefix[] = "qt.canbus.plugins";
+QLoggingCategory::CategoryFilter previousFilter = nullptr;
+
+void mutePluginCategories(QLoggingCategory* category) {
+    if (previousFilter) previousFilter(category);
+    if (std::strncmp(category->categoryName(), kPluginCategoryPrefix,
+                     sizeof kPluginCategoryPrefix - 1) == 0) {
+        for (QtMsgType type : {QtDebugMsg, QtInfoMsg, QtWarningMsg, QtCriticalMsg})
+            category->setEnabled(type, false);
+    }
+}
+
+class MutedPluginLoad {
+public:
+    MutedPluginLoad() { previousFilter = QLoggingCategory::installFilter(mutePluginCategories); }
+    ~MutedPluginLoad() { QLoggingCategory::installFilter(previousFilter); }
+    MutedPluginLoad(const MutedPluginLoad&) = delete;
+    MutedPluginLoad& operator=(const MutedPluginLoad&) = delete;
+};
+
 }  // namespace
 
 QtCanAdapter::QtCanAdapter(Runtime& runtime, std::string deviceName)
@@ -29,19 +57,7 @@ std::pair<std::string, std::string> QtCanAdapter::splitName(const std::string& n
 
 uint32_t QtCanAdapter::init(uint16_t bitTiming, int /*messageType*/) {
     close();
-    const auto [plugin, iface] = splitName(deviceName_);
-    QString err;
-    device_.reset(QCanBus::instance()->createDevice(QString::fromStdString(plugin),
-                                                    QString::fromStdString(iface), &err));
-    if (!device_) {
-        error_ = err.toStdString();
-        return kStatusNoAdapter;
-    }
-    if (bitTiming == kBitTiming500k)
-        device_->setConfigurationParameter(QCanBusDevice::BitRateKey, kBitRate500k);
-    device_->setConfigurationParameter(QCanBusDevice::ReceiveOwnKey, false);
-    if (!device_->connectDevice()) {
-        error_ = device_->errorString().toStdString();
+    if (!createAndConnect(bitTiming)) {
         device_.reset();
         return kStatusNoAdapter;
     }
@@ -49,11 +65,39 @@ uint32_t QtCanAdapter::init(uint16_t bitTiming, int /*messageType*/) {
     while (device_->state() == QCanBusDevice::ConnectingState && runtime_.nowMs() < end)
         runtime_.processMessages();
     if (device_->state() != QCanBusDevice::ConnectedState) {
-        error_ = "CAN adapter " + deviceName_ + " did not connect";
+        const QString why = device_->errorString();
+        fail(why.isEmpty() ? "did not connect within " + std::to_string(kConnectTimeoutMs) + " ms"
+                           : why.toStdString());
         device_.reset();
         return kStatusNoAdapter;
     }
+    error_.clear();
     return kStatusOk;
+}
+
+// The plugin is loaded here, when the program first asks for the adapter.
+bool QtCanAdapter::createAndConnect(uint16_t bitTiming) {
+    const MutedPluginLoad muted;
+    const auto [plugin, iface] = splitName(deviceName_);
+    QString err;
+    device_.reset(QCanBus::instance()->createDevice(QString::fromStdString(plugin),
+                                                    QString::fromStdString(iface), &err));
+    if (!device_) {
+        fail(err.toStdString());
+        return false;
+    }
+    if (bitTiming == kBitTiming500k)
+        device_->setConfigurationParameter(QCanBusDevice::BitRateKey, kBitRate500k);
+    device_->setConfigurationParameter(QCanBusDevice::ReceiveOwnKey, false);
+    if (!device_->connectDevice()) {
+        fail(device_->errorString().toStdString());
+        return false;
+    }
+    return true;
+}
+
+void QtCanAdapter::fail(const std::string& why) {
+    error_ = "No CAN adapter " + deviceName_ + ": " + why;
 }
 
 uint32_t QtCanAdapter::close() {
@@ -65,9 +109,13 @@ uint32_t QtCanAdapter::close() {
 }
 
 uint32_t QtCanAdapter::read(CanFrame& frame) {
-    if (!device_ || device_->framesAvailable() == 0) return kStatusQueueEmpty;
-    const QCanBusFrame f = device_->readFrame();
-    if (!f.isValid() || f.frameType() != QCanBusFrame::DataFrame) return kStatusQueueEmpty;
+    if (!device_) return kStatusQueueEmpty;
+    // Error and remote frames are not data for the program: skip them.
+    QCanBusFrame f;
+    do {
+        if (device_->framesAvailable() == 0) return kStatusQueueEmpty;
+        f = device_->readFrame();
+    } while (!f.isValid() || f.frameType() != QCanBusFrame::DataFrame);
     frame.id = f.frameId();
     frame.type = f.hasExtendedFrameFormat() ? 2 : 0;
     const QByteArray payload = f.payload();

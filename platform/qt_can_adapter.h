@@ -11,7 +11,9 @@ class QCanBusDevice;
 namespace platform {
 
 // A CAN adapter through Qt Serial Bus. The device is named "plugin:interface",
-// e.g. "socketcan:can0", "peakcan:usb0" or "virtualcan:can0".
+// e.g. "socketcan:can0", "peakcan:usb0" or "virtualcan:can0". Nothing is
+// loaded until init(); a missing adapter leaves kStatusNoAdapter and
+// lastError() "No CAN adapter <name>: <why>".
 class QtCanAdapter : public CanAdapter {
 public:
     // How long init() waits for an asynchronous connect (virtualcan starts its
@@ -33,6 +35,9 @@ public:
     static std::pair<std::string, std::string> splitName(const std::string& name);
 
 private:
+    bool createAndConnect(uint16_t bitTiming);
+    void fail(const std::string& why);
+
     Runtime& runtime_;
     std::string deviceName_;
     std::string error_;

@@ -1,8 +1,8 @@
 #include "qt_runtime.h"
 
+#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QThread>
-#include <QTimer>
 
 #include <algorithm>
 
@@ -10,56 +10,107 @@ namespace platform {
 
 namespace {
 
-// QTimer keeps the period of a running timer when setInterval() is given the
-// same value only if we check for it, and fires again inside its own handler
-// if that handler pumps messages; this wrapper adds what the programs expect.
+// Milliseconds to wait for a moment us microseconds away, rounded up so a
+// wake-up never comes before it.
+int wakeDelayMs(int64_t us) {
+    return static_cast<int>((std::max<int64_t>(us, 0) + 999) / 1000);
+}
+
+// A periodic QTimer restarts its phase after a late firing and fires inside
+// its own handler when that handler pumps messages. This timer keeps its due
+// time itself and lets a single-shot QTimer wake it: missed periods coalesce
+// into one firing and the phase stays, as on the virtual runtime.
 class QtTimer : public Timer {
 public:
-    QtTimer(int intervalMs, bool enabled) {
-        timer_.setTimerType(Qt::PreciseTimer);
-        timer_.setInterval(intervalMs);
-        QObject::connect(&timer_, &QTimer::timeout, [this] { fire(); });
+    // The clock is a copy of the runtime's: same start, so the same readings.
+    QtTimer(const QElapsedTimer& clock, int intervalMs, bool enabled)
+        : clock_(clock), interval_(intervalMs) {
+        wake_.setSingleShot(true);
+        wake_.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&wake_, &QTimer::timeout, [this] { fire(); });
         setEnabled(enabled);
     }
+    ~QtTimer() override { *alive_ = false; }
 
     void setInterval(int ms) override {
-        if (ms == timer_.interval()) return;
-        timer_.setInterval(ms);
-        if (enabled_ && ms > 0)
-            timer_.start();  // a new period from now
-        else
-            timer_.stop();
+        if (ms == interval_) return;
+        interval_ = ms;
+        if (enabled_) restart();
     }
-    int interval() const override { return timer_.interval(); }
+    int interval() const override { return interval_; }
     void setEnabled(bool on) override {
         if (on == enabled_) return;
         enabled_ = on;
-        if (on && timer_.interval() > 0)
-            timer_.start();
+        if (on)
+            restart();
         else
-            timer_.stop();
+            wake_.stop();
     }
     bool enabled() const override { return enabled_; }
 
 private:
-    void fire() {
-        if (running_ || !onTimer) return;
-        running_ = true;
-        auto handler = onTimer;
-        handler();
-        running_ = false;
+    void restart() {
+        dueUs_ = nowUs() + int64_t(interval_) * 1000;
+        arm();
     }
 
-    QTimer timer_;
+    // While the handler runs nothing is armed: it cannot re-enter itself, and
+    // fire() arms the next period when it returns.
+    void arm() {
+        if (!enabled_ || interval_ <= 0 || running_) {
+            wake_.stop();
+            return;
+        }
+        wake_.start(wakeDelayMs(dueUs_ - nowUs()));
+    }
+
+    void fire() {
+        if (running_ || !enabled_ || interval_ <= 0) return;
+        const int64_t now = nowUs();
+        if (now < dueUs_) {
+            arm();
+            return;
+        }
+        // Missed periods coalesce: the next one keeps the phase.
+        const int64_t period = int64_t(interval_) * 1000;
+        dueUs_ += ((now - dueUs_) / period + 1) * period;
+        if (onTimer) {
+            const auto alive = alive_;
+            const auto handler = onTimer;
+            running_ = true;
+            handler();
+            if (!*alive) return;  // the handler deleted its timer
+            running_ = false;
+        }
+        arm();
+    }
+
+    int64_t nowUs() const { return clock_.nsecsElapsed() / 1000; }
+
+    QElapsedTimer clock_;
+    QTimer wake_;
+    int interval_;
     bool enabled_ = false;
     bool running_ = false;
+    int64_t dueUs_ = 0;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 }  // namespace
 
 QtRuntime::QtRuntime() {
     clock_.start();
+    idleWake_.setSingleShot(true);
+    idleWake_.setTimerType(Qt::PreciseTimer);
+    callWake_.setSingleShot(true);
+    callWake_.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&callWake_, &QTimer::timeout, [this] {
+        runDueCalls();
+        armCallWake();
+    });
 }
+
+QtRuntime::~QtRuntime() = default;
 
 int64_t QtRuntime::nowMs() const {
     return clock_.elapsed();
@@ -74,20 +125,53 @@ Runtime::WallClock QtRuntime::wallClock() const {
 }
 
 std::unique_ptr<Timer> QtRuntime::createTimer(int intervalMs, bool enabled) {
-    return std::make_unique<QtTimer>(intervalMs, enabled);
+    return std::make_unique<QtTimer>(clock_, intervalMs, enabled);
 }
 
+// Pending work first; only when there was none, wait for the next event,
+// bounded by idleWake_, instead of coming straight back to a caller that
+// would call again at once.
 void QtRuntime::processMessages() {
-    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
+    if (!dispatcher) return;
+    if (dispatcher->processEvents(QEventLoop::AllEvents)) return;
+    idleWake_.start(kIdleWaitMs);
+    dispatcher->processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    idleWake_.stop();
 }
 
+// Timers and the event loop stay still; work given to callAfterUs() (the
+// simulated devices) goes on at its time.
 void QtRuntime::sleep(int ms) {
-    if (ms > 0) QThread::msleep(static_cast<unsigned long>(ms));
+    const int64_t end = nowUs() + int64_t(std::max(ms, 0)) * 1000;
+    for (;;) {
+        runDueCalls();
+        const int64_t now = nowUs();
+        if (now >= end) break;
+        const int64_t next = calls_.empty() ? end : std::min(end, calls_.begin()->first.first);
+        if (next > now) QThread::usleep(static_cast<unsigned long>(next - now));
+    }
+    armCallWake();
 }
 
 void QtRuntime::callAfterUs(int64_t us, std::function<void()> fn) {
-    const int ms = static_cast<int>((std::max<int64_t>(us, 0) + 999) / 1000);
-    QTimer::singleShot(ms, Qt::PreciseTimer, QCoreApplication::instance(), std::move(fn));
+    calls_.emplace(std::make_pair(nowUs() + std::max<int64_t>(us, 0), sequence_++), std::move(fn));
+    armCallWake();
+}
+
+void QtRuntime::runDueCalls() {
+    while (!calls_.empty() && calls_.begin()->first.first <= nowUs()) {
+        auto node = calls_.extract(calls_.begin());
+        node.mapped()();
+    }
+}
+
+void QtRuntime::armCallWake() {
+    if (calls_.empty()) {
+        callWake_.stop();
+        return;
+    }
+    callWake_.start(wakeDelayMs(calls_.begin()->first.first - nowUs()));
 }
 
 }  // namespace platform

@@ -3,13 +3,27 @@
 #include "runtime.h"
 
 #include <QElapsedTimer>
+#include <QTimer>
+
+#include <map>
+#include <utility>
 
 namespace platform {
 
-// Real time on the Qt event loop (QCoreApplication must exist).
+// Real time on the Qt event loop (QCoreApplication must exist). Timers keep
+// their own schedule on this runtime's clock, so they follow the same rules
+// as the virtual runtime's; QTimer only wakes the event loop when one is due.
 class QtRuntime : public Runtime {
 public:
+    // An idle processMessages() blocks in the event loop at most this long.
+    // Serial bytes, timers and input end the wait at once; the limit is for
+    // callers that watch something that changes without an event (the clock,
+    // the driver's transmit queue), which then look again this often. 2 ms is
+    // 500 wake-ups a second at most, a few per cent of a core less than none.
+    static constexpr int kIdleWaitMs = 2;
+
     QtRuntime();
+    ~QtRuntime() override;
 
     int64_t nowMs() const override;
     int64_t nowUs() const override;
@@ -20,7 +34,15 @@ public:
     void callAfterUs(int64_t us, std::function<void()> fn) override;
 
 private:
+    void runDueCalls();
+    void armCallWake();
+
     QElapsedTimer clock_;
+    QTimer idleWake_;
+    QTimer callWake_;
+    uint64_t sequence_ = 0;
+    // Pending callAfterUs() work ordered by (due time in us, insertion order).
+    std::multimap<std::pair<int64_t, uint64_t>, std::function<void()>> calls_;
 };
 
 }  // namespace platform

@@ -5,6 +5,11 @@
 
 #include <algorithm>
 
+#ifdef Q_OS_UNIX
+#include <sys/ioctl.h>
+#include <termios.h>
+#endif
+
 namespace platform {
 
 namespace {
@@ -104,10 +109,11 @@ public:
         port_.waitForReadyRead(0);  // take what the driver holds without a message pump
         return static_cast<int>(std::min<qint64>(port_.bytesAvailable(), receiveQueue_));
     }
+    // Our own buffer and what the driver still holds: both are not yet on the wire.
     int bytesToSend() override {
         if (!port_.isOpen()) return 0;
         if (port_.bytesToWrite() > 0) port_.waitForBytesWritten(0);
-        return static_cast<int>(port_.bytesToWrite());
+        return static_cast<int>(port_.bytesToWrite()) + driverQueue();
     }
     int transmitQueueSize() const override { return transmitQueue_; }
 
@@ -148,6 +154,19 @@ public:
     std::string errorText() const override { return error_; }
 
 private:
+    // Bytes the kernel (serial driver, USB adapter queue) has taken but not sent.
+    // A pseudo-terminal hands them straight to the reading side and reports 0.
+    // Where the count cannot be had (the call fails, or a platform without
+    // TIOCOUTQ), only our own buffer counts: a wait after a transmission may
+    // then start up to one driver buffer early, as it did before.
+    int driverQueue() const {
+#ifdef Q_OS_UNIX
+        int queued = 0;
+        if (::ioctl(port_.handle(), TIOCOUTQ, &queued) == 0 && queued > 0) return queued;
+#endif
+        return 0;
+    }
+
     Runtime& rt_;
     const ComPortMap& map_;
     QSerialPort port_;

@@ -48,7 +48,9 @@ public:
 
     virtual std::unique_ptr<Timer> createTimer(int intervalMs, bool enabled) = 0;
 
-    // Runs pending user-interface events and due timers once.
+    // Runs pending user-interface events and due timers once. When nothing is
+    // pending it lets a little time pass (waits for the next event, at most a
+    // few ms), so a loop around it keeps the window alive without spinning.
     virtual void processMessages() = 0;
 
     // Blocks for ms: timers do not fire, serial bytes and devices go on.

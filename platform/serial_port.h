@@ -43,16 +43,20 @@ public:
     virtual bool setLineSettings(const LineSettings& settings) = 0;
     virtual LineSettings lineSettings() const = 0;
 
-    // Bytes waiting in the receive queue, and not yet sent from the transmit queue.
+    // Bytes waiting in the receive queue.
     virtual int bytesReceived() = 0;
+    // Bytes not yet on the wire: the port's own queue and what the driver or
+    // adapter still holds. A wait that follows a transmission starts when this
+    // is 0, not when the last byte was queued.
     virtual int bytesToSend() = 0;
-    // Free space of the transmit queue.
+    // Free space of the transmit queue; the driver's bytes count against it, so
+    // a writer cannot pile more than the queue's size ahead of the wire.
     int writeSpace() { return transmitQueueSize() - bytesToSend(); }
     virtual int transmitQueueSize() const = 0;
 
     // Takes up to max bytes that are already here; returns how many.
     virtual int read(uint8_t* buffer, int max) = 0;
-    // Queues bytes for sending; returns how many were taken.
+    // Queues bytes for sending, at most writeSpace(); returns how many were taken.
     virtual int write(const uint8_t* data, int size) = 0;
     int write(const std::string& text) {
         return write(reinterpret_cast<const uint8_t*>(text.data()), static_cast<int>(text.size()));
