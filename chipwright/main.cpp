@@ -1,4 +1,4 @@
-#include "chipwright/core/window/main_window.h"
+#include "chipwright/window/main_window.h"
 #include "platform/com_map.h"
 #include "platform/gui/qt_dialogs.h"
 #include "platform/paths.h"

@@ -1,4 +1,4 @@
-#include "chipwright/core/window/main_window.h"
+#include "chipwright/window/main_window.h"
 #include "platform/gui/radio_group.h"
 #include "platform/ini_file.h"
 #include "window_fixture.h"

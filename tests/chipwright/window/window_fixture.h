@@ -1,6 +1,6 @@
 #pragma once
 
-#include "chipwright/core/window/main_window.h"
+#include "chipwright/window/main_window.h"
 #include "platform/gui/scripted_dialogs.h"
 #include "platform/sim_serial.h"
 #include "platform/virtual_runtime.h"
