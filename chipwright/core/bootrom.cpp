@@ -49,7 +49,7 @@ std::vector<int> ResultCodesFor(BootRomOp op, const BootRomResult& r) {
     return {};
 }
 
-BootRomEngine::BootRomEngine(Link& link) : link_(link), st_(link.state()) {}
+BootRomEngine::BootRomEngine(Link& link) : link_(link), st_(link.mutableState()) {}
 
 BootRomEngine::~BootRomEngine() = default;
 
@@ -164,7 +164,7 @@ ConnectResult BootRomEngine::Connect(const ConnectRequest& request) {
     }
     if (request.speedUp) {
         st_.bootRomActivity = kNotConnected;
-        BSL_ZXK_Write(kSpeedUpAddress, {kSpeedUpBytes[0], kSpeedUpBytes[1]});
+        result.speedUp = BSL_ZXK_Write(kSpeedUpAddress, {kSpeedUpBytes[0], kSpeedUpBytes[1]});
         link_.SetRate(kSpeedUpRate);
         st_.bootRomActivity = kIdle;
     }

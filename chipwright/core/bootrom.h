@@ -67,6 +67,7 @@ struct ConnectRequest {
 struct ConnectResult : BootRomResult {
     ChipIdResult chip;
     int startCharactersSent = 0;
+    std::optional<BootRomResult> speedUp;  // the -SPEED write, when it ran
 };
 
 using ProgressSink = std::function<void(int percent)>;

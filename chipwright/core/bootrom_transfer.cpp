@@ -7,7 +7,9 @@
 #include "platform/paths.h"
 #include "text_utils.h"
 
+#include <filesystem>
 #include <fstream>
+#include <system_error>
 
 namespace chipwright {
 
@@ -30,6 +32,13 @@ BootRomResult Refused(BootRomStatus status, std::string detail = {}) {
     r.status = status;
     r.detail = std::move(detail);
     return r;
+}
+
+// Where a file was looked for, in full: a relative name depends on the work path.
+std::string TriedPath(const std::string& path) {
+    std::error_code ec;
+    const std::filesystem::path full = std::filesystem::absolute(path, ec);
+    return "File tried: " + (ec ? path : full.lexically_normal().string());
 }
 
 std::string NotHexAddress(const std::string& what, const std::string& text) {
@@ -81,10 +90,12 @@ BootRomResult BootRomEngine::WriteFile(const std::string& fileName,
     }
     // Opened for writing too, as the loader files always were: a write-protected
     // file is not taken.
-    std::fstream file(Resolve(fileName), std::ios::in | std::ios::out | std::ios::binary);
+    const std::string path = Resolve(fileName);
+    std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
     if (!file) {
         link_.Log("File open error (" + fileName + ") !");
-        return done(Refused(BootRomStatus::FileOpenError, fileName));
+        link_.Log(TriedPath(path));
+        return done(Refused(BootRomStatus::FileOpenError, path));
     }
     file.seekg(0, std::ios::end);
     const auto size = static_cast<uint64_t>(file.tellg());
@@ -280,10 +291,12 @@ BootRomResult BootRomEngine::Read(const std::string& addressText, const std::str
     st_.bootRomActivity = kActivityRead;
     lastPercent_ = -1;
     BootRomResult r;
-    std::ofstream out(Resolve(dumpFileName), std::ios::binary | std::ios::trunc);
+    const std::string path = Resolve(dumpFileName);
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
     if (!out) {
         link_.Log("File open error !");
-        r = Refused(BootRomStatus::FileOpenError, dumpFileName);
+        link_.Log(TriedPath(path));
+        r = Refused(BootRomStatus::FileOpenError, path);
     } else {
         uint32_t done = 0;
         for (const ReadBlock& block : SplitReadBlocks(*address, *count)) {

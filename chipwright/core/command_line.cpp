@@ -1,5 +1,6 @@
 #include "chipwright/core/command_line.h"
 
+#include "chipwright/core/device_table.h"
 #include "chipwright/core/text_utils.h"
 
 #include <cctype>
@@ -150,6 +151,10 @@ std::optional<std::string> ApplyDevice(CommandLine& cl, const std::string& p) {
     const std::string text = p.substr(2, 2);
     const auto n = Decimal(text);
     if (!n) return NotInteger(text);
+    // A code without a device would leave the list empty and connect anyway.
+    if (!FindDevice(static_cast<int>(*n)))
+        return "'" + text + "' is not a device code (0 to " + std::to_string(kDeviceCodeCount - 1) +
+               ", except " + std::to_string(kNoDeviceCode) + ")";
     cl.deviceCode = static_cast<int>(*n);
     return std::nullopt;
 }
@@ -236,6 +241,71 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
         }
     }
     return cl;
+}
+
+namespace {
+
+bool HasParameter(const std::vector<std::string>& args, std::initializer_list<const char*> names) {
+    for (const std::string& a : args)
+        for (const char* name : names)
+            if (Upper(a) == Upper(name)) return true;
+    return false;
+}
+
+// The help screen: one row per option, as a calling script writes it.
+struct UsageRow {
+    const char* option;
+    const char* meaning;
+};
+constexpr UsageRow kUsage[] = {
+    {"1 .. 9", "COM port number; connects at once"},
+    {"-D<n>", "device code (8: ZX-K3; 0 to 22 without 10)"},
+    {"<path>.mhx", "last parameter: program this file in automatic mode"},
+    {"<directory>", "last parameter, a path without \".\": the user directory"},
+    {"-E<file>", "write the result code to <file> (\"code=N\")"},
+    {"-Q", "quit after the result; unattended: no box waits for an answer"},
+    {"-C<hex>", "call the application at this address after programming"},
+    {"-ATP=<n>", "attempts of start characters"},
+    {"-RT=<ms>", "reset pulse length in milliseconds"},
+    {"-UCLK=<n>", "boot-ROM clock factor (rate = n x 9600 / 4)"},
+    {"-F", "no handshake: take the boot ROM as connected"},
+    {"-SPEED", "speed the boot ROM up to 38400 baud after connecting"},
+    {"-B9600 .. -B500000", "flash loader rate; -B<n> any port rate"},
+    {"-USB", "offer the USB adapter rates"},
+    {"-ONLINE=NONE|RTS|DTR", "line of the ONLINE signal"},
+    {"-RESET=NONE|RTS|DTR", "line of the RESET signal"},
+    {"-TRACE", "write every byte to Chipwright.trc"},
+    {"-DEBUG", "log transfer times"},
+    {"-ICE", "ignore the blank-check result"},
+    {"-S5", "no S5 record check"},
+    {"-PSV", "PSV option of the loader"},
+    {"-ASE=<list>", "sectors to erase in automatic mode"},
+    {"-TB, -TBDB, -OFFSET=<hex>", "block transfer, blocked file, block offset"},
+    {"-XEN, -XCS<n>, -XASR/-XACR/-XAWR<hex>, -XCER", "external flash"},
+    {"-h, --help", "this text"},
+};
+
+}  // namespace
+
+bool WantsUnattendedRun(const std::vector<std::string>& args) {
+    return HasParameter(args, {"-Q"});
+}
+
+bool WantsHelp(const std::vector<std::string>& args) {
+    return HasParameter(args, {"-h", "--help"});
+}
+
+std::string UsageText() {
+    std::string text = "Usage: chipwright [port] [options] [file or directory]\n\n";
+    for (const UsageRow& row : kUsage) {
+        std::string option = std::string("  ") + row.option;
+        if (option.size() < 24) option.resize(24, ' ');
+        text += option + "  " + row.meaning + "\n";
+    }
+    text +=
+        "\nCOM numbers map to devices through COMPORTS (e.g. \"3=/dev/ttyUSB0\") or "
+        "comports.ini;\nwithout a map COMn is /dev/ttyS<n-1>.\n";
+    return text;
 }
 
 void ApplySignalRequests(SignalLines& lines, const std::vector<SignalRequest>& requests) {

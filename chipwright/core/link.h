@@ -28,7 +28,8 @@ struct SignalConfig {
     std::string resetTimeText = "10";  // milliseconds, as typed
 };
 
-// Program-wide run state shared by the window, the boot ROM and the flash loader.
+// Run state of the link. The engines own it; the window reads it and changes
+// it only through the link's named operations.
 struct LinkState {
     bool portOpen = false;         // the port was opened for the port number in use
     bool connected = false;        // the boot ROM answered the start characters
@@ -78,8 +79,20 @@ public:
     Link(const Link&) = delete;
     Link& operator=(const Link&) = delete;
 
-    LinkState& state() { return state_; }
     const LinkState& state() const { return state_; }
+    // Abort, Quit and Disconnect: the running operation stops at its next look.
+    void requestAbort() { state_.abortRequested = true; }
+    // A wait counted outside the link (the erase countdown) starts afresh ...
+    void ClearErrorAndAbort() {
+        state_.linkError = 0;
+        state_.abortRequested = false;
+    }
+    // ... and ends with a time-out.
+    void SignalTimeout() { state_.linkError = 1; }
+    // The line type, as the handshake found it (tests set it directly).
+    void setEchoMode(bool on) { state_.echoMode = on; }
+    // 255 not connected, 0 idle, 1..5 a boot-ROM operation; the loader sets it after Call.
+    void setBootRomActivity(int activity) { state_.bootRomActivity = activity; }
     SignalConfig& signalConfig() { return signals_; }
     platform::SerialPort& port() { return port_; }
     platform::Runtime& runtime() { return runtime_; }
@@ -140,6 +153,10 @@ public:
     bool SetStopBits(platform::StopBits stopBits);
 
 private:
+    // The protocol engines drive the state directly.
+    friend class BootRomEngine;
+    LinkState& mutableState() { return state_; }
+
     bool WaitForWriteSpace();
     std::optional<uint8_t> WaitEcho();
     void TracePort(platform::TraceDirection direction, const uint8_t* data, size_t size);

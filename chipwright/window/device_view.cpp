@@ -96,7 +96,7 @@ void TForm1::DeviceTypeSet() {
         SetStatus(0, v.writeWhenPortOpen->statusText);
         const BootRomResult r =
             engine_->BSL_ZXK_BdSwap(v.writeWhenPortOpen->address, v.writeWhenPortOpen->bytes);
-        RecordCodes(ResultCodesFor(BootRomOp::ZxkWrite, r));
+        sequencer_->RecordCodes(BootRomOp::ZxkWrite, r);
     }
 }
 

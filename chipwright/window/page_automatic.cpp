@@ -4,16 +4,18 @@
 #include <QGridLayout>
 #include <QPixmap>
 
+#include <iterator>
+
 namespace chipwright {
 
 namespace {
-// The eight steps of automatic mode: check image and label.
-struct AutoStep {
+// The eight steps of automatic mode (in AutoStep order): check image and label.
+struct AutoStepRow {
     const char* image;
     const char* label;
     const char* caption;
 };
-constexpr AutoStep kAutoSteps[] = {
+constexpr AutoStepRow kAutoSteps[] = {
     {"StatusConnectImage", "StatusConnectLabel", "Connect "},
     {"StatusDumpFlashloaderImage", "StatusDumpFlashloaderLabel", "Dump Flashloader"},
     {"StatusStartFlashloaderImage", "StatusStartFlashloaderLabel", "Start Flashloader"},
@@ -23,6 +25,7 @@ constexpr AutoStep kAutoSteps[] = {
     {"StatusProgramFlashImage", "StatusProgramFlashLabel", "Program flash and verify"},
     {"StatusCallApplicationImage", "StatusCallApplicationLabel", "Call application at address"},
 };
+static_assert(std::size(kAutoSteps) == kAutoStepCount);
 constexpr int kStepImageSize = 16;
 
 QLabel* NewStepImage(QWidget* parent, const char* name) {
@@ -50,7 +53,7 @@ QWidget* TForm1::BuildAutomaticPage() {
     auto* page = new QWidget(this);
     auto* grid = new QGridLayout(page);
     int row = 0;
-    for (const AutoStep& step : kAutoSteps) {
+    for (const AutoStepRow& step : kAutoSteps) {
         grid->addWidget(NewStepImage(page, step.image), row, 0);
         grid->addWidget(NewLabel(page, step.label, step.caption), row, 1);
         ++row;
@@ -69,6 +72,14 @@ QWidget* TForm1::BuildAutomaticPage() {
     grid->addWidget(automatic, row, 2);
     grid->setRowStretch(row + 1, 1);
     return page;
+}
+
+QLabel* TForm1::StepImage(AutoStep step) const {
+    return control<QLabel>(kAutoSteps[static_cast<int>(step)].image);
+}
+
+QLabel* TForm1::StepLabel(AutoStep step) const {
+    return control<QLabel>(kAutoSteps[static_cast<int>(step)].label);
 }
 
 // Called once every page exists: the mirrored field pairs.

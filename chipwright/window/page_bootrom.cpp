@@ -89,27 +89,15 @@ void TForm1::EndOperation() {
     SetProgress(0);
 }
 
-void TForm1::RecordCodes(const std::vector<int>& codes) {
-    if (!codes.empty()) program_.autoMode = false;
-    for (int code : codes) RecordResult(code);
-}
-
 void TForm1::BootRomWriteFileButtonClick() {
-    if (program_.autoMode) {
-        SetLabelRed(control<QLabel>("StatusConnectLabel"), false);
-        SetLabelRed(control<QLabel>("StatusDumpFlashloaderLabel"), true);
-    }
+    sequencer_->WriteFileStarting();
     SetStatus(0, "Write through BootROM");
     BeginOperation();
     const BootRomResult r =
         engine_->WriteFile(control<QLineEdit>("BootRomWriteFile_FileEdit")->text().toStdString(),
                            control<QLineEdit>("BootRomWriteFile_AddrEdit")->text().toStdString());
     EndOperation();
-    RecordCodes(ResultCodesFor(BootRomOp::WriteFile, r));
-    // A failed loader transfer ends an unattended run even with nothing pending.
-    if (r.status == BootRomStatus::TransferFailed && r.linkError != 0 &&
-        program_.result.quitAfterResult && !quitDone_)
-        QuitButtonClick();
+    sequencer_->WriteFileDone(r);
 }
 
 void TForm1::BootRomWriteByteButtonClick() {
@@ -119,23 +107,19 @@ void TForm1::BootRomWriteByteButtonClick() {
         engine_->WriteByte(control<QLineEdit>("BootRomWriteByte_AddrEdit")->text().toStdString(),
                            control<QLineEdit>("BootRomWriteByte_ByteEdit")->text().toStdString());
     EndOperation();
-    RecordCodes(ResultCodesFor(BootRomOp::WriteByte, r));
+    sequencer_->RecordCodes(BootRomOp::WriteByte, r);
 }
 
 void TForm1::BootRomCallButtonClick() {
-    if (program_.autoMode) {
-        SetLabelRed(control<QLabel>("StatusDumpFlashloaderLabel"), false);
-        SetLabelRed(control<QLabel>("StatusStartFlashloaderLabel"), true);
-    }
+    sequencer_->CallStarting();
     SetStatus(0, "Call");
     BeginOperation();
     const BootRomResult r =
         engine_->Call(control<QLineEdit>("BootRomCall_AddrEdit")->text().toStdString());
     EndOperation();
-    RecordCodes(ResultCodesFor(BootRomOp::Call, r));
+    sequencer_->CallDone(r);
     if (r.ok() && !r.aborted) {
         // The boot ROM has handed over: the loader's page is next.
-        program_.autoMode = false;
         pages_->setTabVisible(kPageFlash, true);
         pages_->setCurrentIndex(kPageFlash);
     }
@@ -149,8 +133,7 @@ void TForm1::BootRomReadButtonClick() {
                       control<QLineEdit>("BootRomRead_CountEdit")->text().toStdString(),
                       control<QLineEdit>("BootRomRead_ToFileEdit")->text().toStdString());
     EndOperation();
-    if (r.status == BootRomStatus::Timeout || r.status == BootRomStatus::Aborted)
-        context_.dialogs.beep();
+    if (r.status == BootRomStatus::Timeout || r.status == BootRomStatus::Aborted) dialogs().beep();
     // After a failed read the boot ROM may be out of step: connect afresh.
     if (r.linkError != 0) ConnectButtonClick();
 }
@@ -162,12 +145,12 @@ void TForm1::BootRomGetChecksumButtonClick() {
 }
 
 void TForm1::Button7Click() {
-    if (auto name = context_.dialogs.openFileName("Open", kBinFilter, program_.workPath))
+    if (auto name = dialogs().openFileName("Open", kBinFilter, program_.workPath))
         control<QLineEdit>("BootRomWriteFile_FileEdit")->setText(QString::fromStdString(*name));
 }
 
 void TForm1::Button8Click() {
-    if (auto name = context_.dialogs.openFileName("Open", kBinFilter, program_.workPath))
+    if (auto name = dialogs().openFileName("Open", kBinFilter, program_.workPath))
         control<QLineEdit>("BootRomRead_ToFileEdit")->setText(QString::fromStdString(*name));
 }
 

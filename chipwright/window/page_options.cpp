@@ -66,8 +66,8 @@ QWidget* TForm1::BuildOptionsPage() {
 void TForm1::Button21Click() {
     const std::string path = control<QLineEdit>("Edit20")->text().toStdString();
     if (!QDir(QString::fromStdString(path)).exists()) {
-        context_.dialogs.messageBox("Change", "Directory does not exist: \"" + path + "\"",
-                                    {platform::DialogButton::Ok}, platform::MessageIcon::Error);
+        dialogs().messageBox("Change", "Directory does not exist: \"" + path + "\"",
+                             {platform::DialogButton::Ok}, platform::MessageIcon::Error);
         return;
     }
     program_.workPath = path;
@@ -93,8 +93,8 @@ bool TForm1::TimeoutEditChange(QLineEdit* edit, int& value) {
         value = typed;
         return true;
     }
-    context_.dialogs.messageBox("Timeout Error", "Timeout value must be between 1 and 3600 seconds",
-                                {platform::DialogButton::Ok}, platform::MessageIcon::Error);
+    dialogs().messageBox("Timeout Error", "Timeout value must be between 1 and 3600 seconds",
+                         {platform::DialogButton::Ok}, platform::MessageIcon::Error);
     updatingControls_ = true;
     edit->setText(QString::number(value));
     updatingControls_ = false;
@@ -111,16 +111,15 @@ void TForm1::Edit23Change() {
 
 // A dry run of the chip-erase countdown: runs until aborted or timed out.
 void TForm1::Label38Click() {
-    LinkState& st = link_->state();
-    st.linkError = 0;
-    st.abortRequested = false;
+    const LinkState& st = link_->state();
+    link_->ClearErrorAndAbort();
     eraseSeconds_ = 0;
     eraseLimit_ = program_.chipEraseTimeout;
     timer2_->setInterval(kTimer2IntervalMs);
     timer2_->setEnabled(true);
     SetProgress(0);
     control<QPushButton>("AbortBtn")->setEnabled(true);
-    while (!st.abortRequested && st.linkError == 0 && !quitDone_)
+    while (!st.abortRequested && st.linkError == 0 && !quitDone())
         context_.runtime.processMessages();
     control<QPushButton>("AbortBtn")->setEnabled(false);
     SetProgress(0);
@@ -132,7 +131,7 @@ void TForm1::Timer2Timer() {
     ++eraseSeconds_;
     const int limit = std::max(eraseLimit_, 1);
     SetProgress(static_cast<int>(std::lround(eraseSeconds_ * 100.0 / limit)));
-    if (eraseSeconds_ >= eraseLimit_) link_->state().linkError = 1;
+    if (eraseSeconds_ >= eraseLimit_) link_->SignalTimeout();
     SetStatus(1, "timeout in " + std::to_string(eraseLimit_ - eraseSeconds_) + "sec");
 }
 

@@ -2,9 +2,7 @@
 #include "main_window.h"
 #include "widget_helpers.h"
 
-#include <QApplication>
 #include <QComboBox>
-#include <QDir>
 #include <QTabWidget>
 
 namespace chipwright {
@@ -15,11 +13,6 @@ int DecimalField(const QLineEdit* edit) {
     bool ok = false;
     const int value = edit->text().trimmed().toInt(&ok);
     return ok ? value : 0;
-}
-
-void ConnectFailureBox(platform::Dialogs& dialogs, const std::string& text) {
-    dialogs.beep();
-    dialogs.messageBox("Connect", text, {platform::DialogButton::Ok}, platform::MessageIcon::Error);
 }
 }  // namespace
 
@@ -48,37 +41,11 @@ void TForm1::ConnectButtonClick() {
     SetStatus(1, "");
     control<QPushButton>("AbortBtn")->setEnabled(true);
     control<QPushButton>("QuitButton")->setEnabled(false);
-    const ConnectResult r = engine_->Connect(request);
+    const ConnectResult r = sequencer_->Connect(request);
     control<QPushButton>("AbortBtn")->setEnabled(false);
     control<QPushButton>("QuitButton")->setEnabled(true);
-    QLabel* stepLabel = control<QLabel>("StatusConnectLabel");
-
-    switch (r.status) {
-        case BootRomStatus::NoSuchPort:
-            ConnectFailureBox(context_.dialogs, "COM-Port does not exist !");
-            SetStatus(0, "COM-Port does not exist !");
-            break;
-        case BootRomStatus::PortOpenFailed:
-            ConnectFailureBox(context_.dialogs, r.detail);
-            SetStatus(0, "COM-Port already open !");
-            break;
-        case BootRomStatus::BadResetTime:
-        case BootRomStatus::BadInput:
-            ConnectFailureBox(context_.dialogs, r.detail);
-            SetStatus(0, r.detail);
-            break;
-        default:
-            break;
-    }
-    if (link_->state().echoMode) SetStatus(1, "K-line mode");
     if (!link_->state().connected || !r.ok()) {
-        SetLabelRed(stepLabel, false);
         control<QPushButton>("ConnectButton")->setEnabled(true);
-        if (r.status == BootRomStatus::NoReply) {
-            context_.dialogs.beep();
-            program_.autoMode = false;
-            RecordResult(kResultNoReply);
-        }
         return;
     }
 
@@ -90,24 +57,23 @@ void TForm1::ConnectButtonClick() {
     BaudrateChange();
     DeviceTypeSet();  // decides about the page "External Flash"
     ChangeToWorkPath();
-    if (program_.autoMode) control<QLabel>("StatusConnectImage")->setVisible(true);
 }
 
 void TForm1::DisconnectButtonClick() {
     if (!port_->isOpen()) return;
-    link_->state().bootRomActivity = 255;
-    if (program_.autoMode) {
-        context_.dialogs.messageBox("Disconnect", "Can not disconnect - automode in progress !",
-                                    {platform::DialogButton::Ok}, platform::MessageIcon::Warning);
+    link_->setBootRomActivity(255);
+    if (sequencer_->autoMode()) {
+        dialogs().messageBox("Disconnect", "Can not disconnect - automode in progress !",
+                             {platform::DialogButton::Ok}, platform::MessageIcon::Warning);
         return;
     }
-    link_->state().abortRequested = true;
+    link_->requestAbort();
     program_.disconnectRequested = true;
     SyncSignalsToLink();
     if (!link_->CloseLink()) {
         // The reset pulse needs a valid reset time; the port stays open.
-        context_.dialogs.messageBox("Disconnect", link_->ResetTimeError(),
-                                    {platform::DialogButton::Ok}, platform::MessageIcon::Error);
+        dialogs().messageBox("Disconnect", link_->ResetTimeError(), {platform::DialogButton::Ok},
+                             platform::MessageIcon::Error);
         return;
     }
     SetStatus(0, "Disconnected");
@@ -123,31 +89,32 @@ void TForm1::DisconnectButtonClick() {
 }
 
 void TForm1::QuitButtonClick() {
-    if (quitDone_) return;
-    quitDone_ = true;
-    if (port_->isOpen()) {
-        link_->state().abortRequested = true;
-        link_->ClosePortQuietly();
-    }
-    if (ResultAction a = ResultOnQuit(program_.result); a.line) {
-        std::string error;
-        const std::string path =
-            ResolveResultPath(program_.result.fileName, QDir::currentPath().toStdString());
-        if (!WriteResultFile(path, *a.line, &error)) Log(error);
-    }
-    context_.runtime.processMessages();
-    close();
+    sequencer_->Quit();
 }
 
 void TForm1::RecordResult(int code, ResultForm form) {
-    const ResultAction a = chipwright::RecordResult(program_.result, code, form);
-    if (a.line) {
-        std::string error;
-        const std::string path =
-            ResolveResultPath(program_.result.fileName, QDir::currentPath().toStdString());
-        if (!WriteResultFile(path, *a.line, &error)) Log(error);
+    sequencer_->RecordResult(code, form);
+}
+
+// What the sequencer reports, shown.
+void TForm1::Show(const SequencerEvent& e) {
+    if (const auto* image = std::get_if<event::StepImage>(&e)) {
+        StepImage(image->step)->setVisible(image->visible);
+    } else if (const auto* label = std::get_if<event::StepLabel>(&e)) {
+        SetLabelRed(StepLabel(label->step), label->running);
+    } else if (const auto* log = std::get_if<event::Log>(&e)) {
+        Log(log->line);
+    } else if (const auto* status = std::get_if<event::Status>(&e)) {
+        SetStatus(status->panel, status->text);
+    } else if (std::holds_alternative<event::Beep>(e)) {
+        dialogs().beep();
+    } else if (const auto* box = std::get_if<event::Message>(&e)) {
+        dialogs().messageBox(box->caption, box->text, {platform::DialogButton::Ok},
+                             platform::MessageIcon::Error);
+    } else if (std::holds_alternative<event::Quit>(e)) {
+        context_.runtime.processMessages();
+        close();
     }
-    if (a.quit) QuitButtonClick();
 }
 
 }  // namespace chipwright

@@ -6,7 +6,6 @@
 #include "widget_helpers.h"
 
 #include <QComboBox>
-#include <QDir>
 #include <QTabWidget>
 
 #include <iostream>
@@ -29,8 +28,6 @@ std::string Text(const QLineEdit* edit) {
 
 void TForm1::FormCreate() {
     link_->signalConfig().lines = SignalLines{};  // ONLINE on DTR, RESET on RTS
-    link_->state().bootRomActivity = 255;
-    program_.autoMode = false;
     ConnectMirrors(*this);
     SetBaudrateList(true, 0);
     ShowSignalLines();
@@ -68,32 +65,29 @@ void TForm1::FormActivate() {
     SetText(control<QLineEdit>("Edit21"), program_.userPath);
     engine_->setWorkPath(program_.workPath);
 
-    // 6. The command line; a number option with a non-number ends the start-up.
-    if (!ApplyCommandLine()) return;
+    // 6..12. The command line, the start pages, the file argument and the
+    // connection; the sequencer decides, the window shows.
+    StartupHooks hooks;
+    hooks.applyOptions = [this](const CommandLine& cl) { ApplyCommandLine(cl); };
+    hooks.showStartPages = [this] { ShowStartPages(); };
+    hooks.applyFileArgument = [this](const FileArgument& arg) { ApplyFileArgument(arg); };
+    hooks.connect = [this] { ConnectButtonClick(); };
+    sequencer_->Startup(context_.arguments, hooks);
+}
 
-    // 7. Only the pages that need no connection.
+// 7..10: only the pages that need no connection, the rate list, the port
+// rate and the device row.
+void TForm1::ShowStartPages() {
     pages_->setTabVisible(kPageBootRom, false);
     pages_->setTabVisible(kPageFlash, false);
     pages_->setCurrentIndex(kPageAutomatic);
 
-    // 8, 9. The rate list and the port rate.
     const int index =
         StartupBaudrateIndex(control<QComboBox>("Baudrate")->currentIndex(), program_.usbRates);
     SetBaudrateList(program_.usbRates, index);
     program_.portRate = PortRateForBaudrateIndex(index);
     link_->SetRate(program_.portRate);
-
-    // 10, 11.
     DeviceTypeSet();
-    ApplyFileArgument();
-    if (quitDone_) return;
-
-    // 12. A port on the command line connects at once. The automatic sequence
-    // that a program file asks for comes with the flash loader.
-    if (program_.portGiven && !program_.autoMode) {
-        Log("opening port");
-        ConnectButtonClick();
-    }
 }
 
 void TForm1::ApplySettings(const ChipwrightSettings& s) {
@@ -129,10 +123,9 @@ ChipwrightSettings TForm1::CollectSettings() const {
     return s;
 }
 
-bool TForm1::ApplyCommandLine() {
-    const CommandLine cl = ParseCommandLine(context_.arguments);
+// The fields and values of the window that the options set.
+void TForm1::ApplyCommandLine(const CommandLine& cl) {
     if (cl.comPort) SetText(control<QLineEdit>("ComPortEdit"), *cl.comPort);
-    program_.portGiven = program_.portGiven || cl.portGiven;
     program_.showTimings = cl.showTimings;
     program_.speedUp = cl.speed;
     program_.psvOption = cl.psv;
@@ -143,11 +136,7 @@ bool TForm1::ApplyCommandLine() {
         program_.commandLineCallAddress = cl.callAddress;
         RestoreCallAddress();
     }
-    program_.result.quitAfterResult = cl.quitAfterResult;
     program_.noHandshake = cl.noHandshake;
-    program_.result.fileName = cl.resultLogFile;
-    program_.result.pending = cl.resultLogPending;
-    for (const std::string& line : cl.logLines) Log(line);
     if (cl.resetTime) SetText(control<QLineEdit>("ResetTimeEdit"), *cl.resetTime);
     program_.usbRates = program_.usbRates || cl.usbRates;
     if (cl.autoSectorList) program_.autoSectorList = *cl.autoSectorList;
@@ -169,34 +158,15 @@ bool TForm1::ApplyCommandLine() {
         control<QCheckBox>("CreateTrace")->setChecked(true);
         CreateTraceClick();
     }
-    if (cl.fatalError) {
-        context_.dialogs.messageBox("Chipwright", *cl.fatalError, {platform::DialogButton::Ok},
-                                    platform::MessageIcon::Error);
-        return false;
-    }
-    return true;
 }
 
-void TForm1::ApplyFileArgument() {
-    const FileArgument arg = ClassifyFileArgument(context_.arguments);
-    switch (arg.kind) {
-        case FileArgument::Kind::None:
-            return;
-        case FileArgument::Kind::HexFile:
-            Log(arg.logLine);
-            SetText(control<QLineEdit>("Edit16"), arg.text);  // mirrored to FFProgFile_FileEdit
-            program_.autoMode = true;
-            return;
-        case FileArgument::Kind::IllegalExtension:
-            program_.portGiven = false;
-            Log(arg.logLine);
-            RecordResult(arg.resultCode.value_or(kResultIllegalExtension));
-            return;
-        case FileArgument::Kind::UserPath:
-            Log(arg.logLine);
-            program_.userPath = arg.text;
-            SetText(control<QLineEdit>("Edit21"), arg.text);
-            return;
+// The fields the file argument fills; the sequencer logs it and decides.
+void TForm1::ApplyFileArgument(const FileArgument& arg) {
+    if (arg.kind == FileArgument::Kind::HexFile)
+        SetText(control<QLineEdit>("Edit16"), arg.text);  // mirrored to FFProgFile_FileEdit
+    if (arg.kind == FileArgument::Kind::UserPath) {
+        program_.userPath = arg.text;
+        SetText(control<QLineEdit>("Edit21"), arg.text);
     }
 }
 

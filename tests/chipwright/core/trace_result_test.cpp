@@ -130,12 +130,14 @@ TEST(ResultFile, WrittenAnewRelativeToTheCurrentDirectory) {
     EXPECT_EQ(ResolveResultPath("/abs/res.txt", dir.string()), "/abs/res.txt");
 
     std::ofstream(path) << "old content that is longer\n";
-    std::string error;
-    ASSERT_TRUE(WriteResultFile(path, ResultLine(kResultNoReply), &error)) << error;
+    const platform::Status written = WriteResultFile(path, ResultLine(kResultNoReply));
+    ASSERT_TRUE(written.ok()) << written.reason();
     EXPECT_EQ(ReadAll(path), "code=6\n");
 
-    EXPECT_FALSE(WriteResultFile((dir / "missing" / "res.txt").string(), "code=0", &error));
-    EXPECT_NE(error.find("could not be written"), std::string::npos);
+    const platform::Status failed =
+        WriteResultFile((dir / "missing" / "res.txt").string(), "code=0");
+    EXPECT_FALSE(failed.ok());
+    EXPECT_NE(failed.reason().find("could not be written"), std::string::npos);
     fs::remove_all(dir);
 }
 

@@ -96,7 +96,7 @@ TEST(BootRomWriteFile, RefusedCommandRecordsCode7) {
 TEST(BootRomWriteFile, AbortInTheMiddleRecordsCode4First) {
     Connected b(8);
     b.writeFile("l.bin", 3000);
-    b.rt().callAfter(500, [&] { b.state().abortRequested = true; });
+    b.rt().callAfter(500, [&] { b.bench.link->requestAbort(); });
     const BootRomResult r = b.engine.WriteFile("l.bin", "040000");
     EXPECT_EQ(r.status, S::TransferFailed);
     EXPECT_TRUE(r.aborted);
@@ -166,6 +166,10 @@ struct WriteByteCase {
     std::string address;
     std::vector<uint8_t> bytes;
 };
+// Test names and failures show the case as device, value and address.
+void PrintTo(const WriteByteCase& c, std::ostream* os) {
+    *os << "device " << c.code << ", \"" << c.value << "\" at " << c.address;
+}
 
 class WriteByte : public ::testing::TestWithParam<WriteByteCase> {};
 

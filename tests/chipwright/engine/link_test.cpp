@@ -132,7 +132,7 @@ TEST_F(LinkTest, WithoutEchoModeSendsSucceedOnASilentLine) {
 
 TEST_F(LinkTest, EchoModeComparesEveryEcho) {
     ASSERT_TRUE(bench.open());
-    link.state().echoMode = true;
+    link.setEchoMode(true);
 
     int64_t start = rt.nowMs();
     EXPECT_FALSE(link.SendByte('x')) << "no echo";
@@ -194,7 +194,7 @@ TEST_F(LinkTest, SendPackedLineConvertsHexPairsAfterTheType) {
         std::string("S3") + '\x09' + '\x00' + '\x00' + '\x10' + '\x00' + '\xA1' + '\xB2' + '\xC3';
     EXPECT_EQ(device.receivedText(), want);
 
-    link.state().echoMode = true;
+    link.setEchoMode(true);
     device.echo = true;
     bool echoOk = false;
     EXPECT_EQ(link.SendPackedLine("S1030000FC", &echoOk), 6);
@@ -205,14 +205,14 @@ TEST_F(LinkTest, SendPackedLineConvertsHexPairsAfterTheType) {
 }
 
 TEST_F(LinkTest, Timer1SetsLinkErrorWhenItRunsOut) {
-    link.state().linkError = 0;
+    link.ClearErrorAndAbort();
     link.StartTimer1(50);
     rt.advance(49);
     EXPECT_EQ(link.state().linkError, 0);
     rt.advance(2);
     EXPECT_EQ(link.state().linkError, 1);
     link.StopTimer1();
-    link.state().linkError = 0;
+    link.ClearErrorAndAbort();
     rt.advance(200);
     EXPECT_EQ(link.state().linkError, 0);
 }
