@@ -95,6 +95,19 @@ void Sequencer::Startup(const std::vector<std::string>& args, const StartupHooks
 
 ConnectResult Sequencer::Connect(const ConnectRequest& request) {
     const ConnectResult r = engine_.Connect(request);
+    ReportConnect(request, r);
+    return r;
+}
+
+ConnectResult Sequencer::RefuseConnect(const std::string& reason) {
+    ConnectResult r;
+    r.status = BootRomStatus::BadInput;
+    r.detail = reason;
+    ReportConnect({}, r);
+    return r;
+}
+
+void Sequencer::ReportConnect(const ConnectRequest& request, const ConnectResult& r) {
     switch (r.status) {
         case BootRomStatus::NoSuchPort:
             FailureBox("COM-Port does not exist !" + PortText(request.comNumber));
@@ -104,7 +117,6 @@ ConnectResult Sequencer::Connect(const ConnectRequest& request) {
             FailureBox(r.detail + PortText(request.comNumber));
             Emit(event::Status{0, "COM-Port already open !"});
             break;
-        case BootRomStatus::BadResetTime:
         case BootRomStatus::BadInput:
             FailureBox(r.detail);
             Emit(event::Status{0, r.detail});
@@ -122,12 +134,11 @@ ConnectResult Sequencer::Connect(const ConnectRequest& request) {
         } else if (unattended()) {
             Quit();  // no code of its own: Quit leaves code 4
         }
-        return r;
+        return;
     }
     // The speed-up is a reporting write: its failure records as Write Byte's does.
     if (r.speedUp) RecordCodes(BootRomOp::ZxkWrite, *r.speedUp);
     if (autoMode_ && !quitDone_) Emit(event::StepImage{AutoStep::Connect, true});
-    return r;
 }
 
 // ---- the boot-ROM steps of automatic mode ----------------------------------------------

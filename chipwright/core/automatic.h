@@ -97,6 +97,9 @@ public:
     // ConnectButtonClick's program part: connecting, its failure boxes and
     // result codes, the speed-up and the automatic status.
     ConnectResult Connect(const ConnectRequest& request);
+    // A connection the window's fields refuse (the reset time): reported as a
+    // failed connection, nothing opened.
+    ConnectResult RefuseConnect(const std::string& reason);
 
     // The loader write and Call of automatic mode mark their steps.
     void WriteFileStarting();
@@ -118,6 +121,7 @@ private:
     std::string PortText(int comNumber) const;
     void ApplyOptions(const CommandLine& cl);
     void ApplyFileArgument(const FileArgument& arg);
+    void ReportConnect(const ConnectRequest& request, const ConnectResult& r);
     void WriteResultLine(const std::string& line) const;
 
     Link& link_;

@@ -113,11 +113,6 @@ ConnectResult BootRomEngine::Connect(const ConnectRequest& request) {
     ConnectResult result;
     st_.bootRomActivity = kNotConnected;
     st_.abortRequested = false;
-    if (const std::string why = link_.ResetTimeError(); !why.empty()) {
-        result.status = BootRomStatus::BadResetTime;
-        result.detail = why;
-        return result;
-    }
     const int rate = device_ ? BootRomRate(*device_, request.uclk) : request.uclk * 9600 / 4;
     if (rate <= 0) {
         result.status = BootRomStatus::BadInput;

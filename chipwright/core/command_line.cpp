@@ -100,7 +100,8 @@ std::optional<std::string> ApplyAttempts(CommandLine& cl, const std::string& p) 
 
 std::optional<std::string> ApplyCallAddress(CommandLine& cl, const std::string& p) {
     const std::string text = From(p, 3);
-    if (text.empty() || !ParseHex32(text)) return "'" + text + "' is not a valid hexadecimal value";
+    if (text.empty() || !platform::parseHex32(text))
+        return "'" + text + "' is not a valid hexadecimal value";
     cl.callAddress = text;
     return std::nullopt;
 }

@@ -23,9 +23,9 @@ using LogSink = std::function<void(const std::string&)>;
 // signal_lines.h), their active levels and the reset pulse length.
 struct SignalConfig {
     SignalLines lines;
-    bool onlineLevelHigh = false;      // RG_OL_LEVEL: "low" at every start
-    bool resetLevelHigh = false;       // RB_RST_LEVEL
-    std::string resetTimeText = "10";  // milliseconds, as typed
+    bool onlineLevelHigh = false;  // RG_OL_LEVEL: "low" at every start
+    bool resetLevelHigh = false;   // RB_RST_LEVEL
+    int resetTimeMs = 10;          // the reset pulse
 };
 
 // Run state of the link. The engines own it; the window reads it and changes
@@ -132,11 +132,8 @@ public:
 
     void SetOnlineLine(bool active);
     void SetResetLine(bool active);
-    // Waits the reset time; false (without waiting) when the reset time is
-    // not a positive number of milliseconds.
-    bool Wait10ms();
-    // Text for a refused reset time; empty when it is valid.
-    std::string ResetTimeError() const;
+    // Waits the reset time.
+    void Wait10ms();
 
     // Milliseconds since local midnight through the runtime's wall clock.
     int64_t TimeOfDayMs() const;
@@ -145,8 +142,7 @@ public:
     // no flow control. Logs "COM n open" on success.
     OpenResult OpenLink(int comNumber, int baud);
     // Disconnect: discard input, ONLINE inactive, a reset pulse, close.
-    // False (and nothing done) when the reset time is not valid.
-    bool CloseLink();
+    void CloseLink();
     // Quit: discard input and close without the reset pulse.
     void ClosePortQuietly();
     bool SetRate(int baud);

@@ -1,6 +1,6 @@
 #include "chipwright/core/trace_format.h"
 
-#include "chipwright/core/text_utils.h"
+#include "platform/text_format.h"
 
 namespace chipwright {
 
@@ -8,7 +8,7 @@ std::string FormatTraceDataLine(const uint8_t* data, size_t size) {
     if (size > kTraceBytesPerLine) size = kTraceBytesPerLine;
     std::string line;
     for (size_t i = 0; i < kTraceBytesPerLine; ++i) {
-        line += i < size ? HexDigits(data[i], 2) : "  ";
+        line += i < size ? platform::formatHex(data[i], 2) : "  ";
         line += (i == 7 && size >= 8) ? '-' : ' ';
     }
     line += "   ";

@@ -160,6 +160,9 @@ private:
     void BeginOperation();
     void EndOperation();
     void Show(const SequencerEvent& e);
+    // A field's value, or its reason in the log.
+    template <class T>
+    bool Taken(const platform::Result<T>& field);
     QLabel* StepImage(AutoStep step) const;
     QLabel* StepLabel(AutoStep step) const;
     platform::Dialogs& dialogs() { return *dialogs_; }

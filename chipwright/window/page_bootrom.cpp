@@ -1,4 +1,5 @@
-#include "chipwright/core/text_utils.h"
+#include "chipwright/core/device_table.h"
+#include "field_input.h"
 #include "main_window.h"
 #include "widget_helpers.h"
 
@@ -10,6 +11,10 @@ namespace chipwright {
 namespace {
 // The file choosers of the page: loader and dump files.
 constexpr const char* kBinFilter = "Bin Files (.bin) (*.bin);;All files (*)";
+
+std::string Text(const QLineEdit* edit) {
+    return edit->text().toStdString();
+}
 
 struct BootRomField {
     const char* name;
@@ -89,23 +94,33 @@ void TForm1::EndOperation() {
     SetProgress(0);
 }
 
+template <class T>
+bool TForm1::Taken(const platform::Result<T>& field) {
+    if (!field) Log(field.reason());
+    return field.ok();
+}
+
 void TForm1::BootRomWriteFileButtonClick() {
     sequencer_->WriteFileStarting();
     SetStatus(0, "Write through BootROM");
+    const auto address = AddressField(Text(control<QLineEdit>("BootRomWriteFile_AddrEdit")));
+    if (!Taken(address)) return;
     BeginOperation();
     const BootRomResult r =
-        engine_->WriteFile(control<QLineEdit>("BootRomWriteFile_FileEdit")->text().toStdString(),
-                           control<QLineEdit>("BootRomWriteFile_AddrEdit")->text().toStdString());
+        engine_->WriteFile(Text(control<QLineEdit>("BootRomWriteFile_FileEdit")), *address);
     EndOperation();
     sequencer_->WriteFileDone(r);
 }
 
 void TForm1::BootRomWriteByteButtonClick() {
     SetStatus(0, "Write byte");
+    const DeviceRow* row = FindDevice(selectedDeviceCode().value_or(kNoDeviceCode));
+    const auto address = AddressField(Text(control<QLineEdit>("BootRomWriteByte_AddrEdit")));
+    const auto value = ByteValueField(Text(control<QLineEdit>("BootRomWriteByte_ByteEdit")),
+                                      row && row->boot.twoByteWriteByte);
+    if (!Taken(address) || !Taken(value)) return;
     BeginOperation();
-    const BootRomResult r =
-        engine_->WriteByte(control<QLineEdit>("BootRomWriteByte_AddrEdit")->text().toStdString(),
-                           control<QLineEdit>("BootRomWriteByte_ByteEdit")->text().toStdString());
+    const BootRomResult r = engine_->WriteByte(*address, *value);
     EndOperation();
     sequencer_->RecordCodes(BootRomOp::WriteByte, r);
 }
@@ -113,9 +128,10 @@ void TForm1::BootRomWriteByteButtonClick() {
 void TForm1::BootRomCallButtonClick() {
     sequencer_->CallStarting();
     SetStatus(0, "Call");
+    const auto address = AddressField(Text(control<QLineEdit>("BootRomCall_AddrEdit")));
+    if (!Taken(address)) return;
     BeginOperation();
-    const BootRomResult r =
-        engine_->Call(control<QLineEdit>("BootRomCall_AddrEdit")->text().toStdString());
+    const BootRomResult r = engine_->Call(*address);
     EndOperation();
     sequencer_->CallDone(r);
     if (r.ok() && !r.aborted) {
@@ -127,11 +143,13 @@ void TForm1::BootRomCallButtonClick() {
 
 void TForm1::BootRomReadButtonClick() {
     SetStatus(0, "Read data from MCU");
+    const auto count = CountField(Text(control<QLineEdit>("BootRomRead_CountEdit")));
+    if (!Taken(count)) return;
+    const auto address = AddressField(Text(control<QLineEdit>("BootRomRead_AddrEdit")));
+    if (!Taken(address)) return;
     BeginOperation();
     const BootRomResult r =
-        engine_->Read(control<QLineEdit>("BootRomRead_AddrEdit")->text().toStdString(),
-                      control<QLineEdit>("BootRomRead_CountEdit")->text().toStdString(),
-                      control<QLineEdit>("BootRomRead_ToFileEdit")->text().toStdString());
+        engine_->Read(*address, *count, Text(control<QLineEdit>("BootRomRead_ToFileEdit")));
     EndOperation();
     if (r.status == BootRomStatus::Timeout || r.status == BootRomStatus::Aborted) dialogs().beep();
     // After a failed read the boot ROM may be out of step: connect afresh.

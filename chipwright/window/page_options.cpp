@@ -1,3 +1,4 @@
+#include "field_input.h"
 #include "main_window.h"
 #include "widget_helpers.h"
 
@@ -16,12 +17,6 @@ constexpr int kMaxTimeoutSeconds = 3599;
 // Countdown tick of the erase time-out display.
 constexpr int kTimer2IntervalMs = 1000;
 
-// A decimal text; anything else reads as 0.
-int DecimalOrZero(const QString& text) {
-    bool ok = false;
-    const int value = text.trimmed().toInt(&ok);
-    return ok ? value : 0;
-}
 }  // namespace
 
 QWidget* TForm1::BuildOptionsPage() {
@@ -88,7 +83,7 @@ void TForm1::ChangeToWorkPath() {
 // Takes 1..3599 seconds; anything else is refused and the previous value put back.
 bool TForm1::TimeoutEditChange(QLineEdit* edit, int& value) {
     if (updatingControls_) return false;
-    const int typed = DecimalOrZero(edit->text());
+    const int typed = DecimalOrZero(edit->text().toStdString());
     if (typed >= kMinTimeoutSeconds && typed <= kMaxTimeoutSeconds) {
         value = typed;
         return true;

@@ -1,3 +1,4 @@
+#include "field_input.h"
 #include "main_window.h"
 #include "widget_helpers.h"
 
@@ -36,9 +37,7 @@ QWidget* TForm1::BuildSignalsPage() {
     reset->onClick = guarded(&TForm1::RB_RESETClick);
     onlineLevel->onClick = guarded(&TForm1::RG_OL_LEVELClick);
     resetLevel->onClick = guarded(&TForm1::RB_RST_LEVELClick);
-    connect(edit, &QLineEdit::textChanged, this, [this](const QString& text) {
-        link_->signalConfig().resetTimeText = text.toStdString();
-    });
+    connect(edit, &QLineEdit::textChanged, this, [this] { SyncSignalsToLink(); });
     return page;
 }
 
@@ -78,11 +77,14 @@ void TForm1::ShowSignalLines() {
 }
 
 // The page's fields into the link before an operation that drives the lines.
+// A reset time that is no valid number leaves the last valid one; Connect and
+// Disconnect refuse it before they pulse.
 void TForm1::SyncSignalsToLink() {
     SignalConfig& config = link_->signalConfig();
     config.onlineLevelHigh = control<platform::RadioGroup>("RG_OL_LEVEL")->itemIndex() == 1;
     config.resetLevelHigh = control<platform::RadioGroup>("RB_RST_LEVEL")->itemIndex() == 1;
-    config.resetTimeText = control<QLineEdit>("ResetTimeEdit")->text().toStdString();
+    if (const auto ms = ResetTimeField(control<QLineEdit>("ResetTimeEdit")->text().toStdString()))
+        config.resetTimeMs = *ms;
 }
 
 }  // namespace chipwright

@@ -1,4 +1,5 @@
 #include "chipwright/core/device_table.h"
+#include "field_input.h"
 #include "main_window.h"
 #include "widget_helpers.h"
 
@@ -8,11 +9,8 @@
 namespace chipwright {
 
 namespace {
-// A decimal field; a text that is no number gives 0.
 int DecimalField(const QLineEdit* edit) {
-    bool ok = false;
-    const int value = edit->text().trimmed().toInt(&ok);
-    return ok ? value : 0;
+    return DecimalOrZero(edit->text().toStdString());
 }
 }  // namespace
 
@@ -31,6 +29,13 @@ void TForm1::ConnectButtonClick() {
     for (int n = 1; n <= kSectorShapeCount; ++n)
         SetShapeColour(control<QFrame>(QString("Sec%1").arg(n).toLatin1()), Qt::white);
     PrepareEngine();
+    const auto resetTime =
+        ResetTimeField(control<QLineEdit>("ResetTimeEdit")->text().toStdString());
+    if (!resetTime) {
+        sequencer_->RefuseConnect(resetTime.reason());
+        control<QPushButton>("ConnectButton")->setEnabled(true);
+        return;
+    }
 
     ConnectRequest request;
     request.comNumber = DecimalField(control<QLineEdit>("ComPortEdit"));
@@ -70,12 +75,15 @@ void TForm1::DisconnectButtonClick() {
     link_->requestAbort();
     program_.disconnectRequested = true;
     SyncSignalsToLink();
-    if (!link_->CloseLink()) {
-        // The reset pulse needs a valid reset time; the port stays open.
-        dialogs().messageBox("Disconnect", link_->ResetTimeError(), {platform::DialogButton::Ok},
+    // The reset pulse needs a valid reset time; without one the port stays open.
+    const auto resetTime =
+        ResetTimeField(control<QLineEdit>("ResetTimeEdit")->text().toStdString());
+    if (!resetTime) {
+        dialogs().messageBox("Disconnect", resetTime.reason(), {platform::DialogButton::Ok},
                              platform::MessageIcon::Error);
         return;
     }
+    link_->CloseLink();
     SetStatus(0, "Disconnected");
     Log("COM port closed");
     SetBootRomButtons(false, false, false, false, false);

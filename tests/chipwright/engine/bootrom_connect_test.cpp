@@ -116,17 +116,10 @@ TEST_F(HandshakeTest, PortAndResetTimeProblemsAreReportedBeforeAnyTraffic) {
     EXPECT_EQ(busy.status, BootRomStatus::PortOpenFailed);
     EXPECT_FALSE(busy.detail.empty());
     bench.system.setBusy(LinkBench::kCom, false);
-
-    bench.link->signalConfig().resetTimeText = "0";
-    const ConnectResult reset = connect(3);
-    EXPECT_EQ(reset.status, BootRomStatus::BadResetTime);
-    EXPECT_FALSE(reset.detail.empty());
-    EXPECT_FALSE(bench.port->isOpen());
-    EXPECT_TRUE(device.received.empty());
 }
 
 TEST_F(HandshakeTest, ResetPulseHoldsOnlineWhileResetIsActive) {
-    bench.link->signalConfig().resetTimeText = "15";
+    bench.link->signalConfig().resetTimeMs = 15;
     answer({"FFF"});
     connect(3);
     // Lines seen: (RTS = RESET, DTR = ONLINE, both active low -> asserted when active).

@@ -60,19 +60,18 @@ TEST_F(LinkTest, SignalChoicesDecideWhichLineMoves) {
 }
 
 TEST_F(LinkTest, Wait10msLastsTheResetTime) {
-    link.signalConfig().resetTimeText = "25";
+    link.signalConfig().resetTimeMs = 25;
     const int64_t start = rt.nowUs();
-    EXPECT_TRUE(link.Wait10ms());
+    link.Wait10ms();
     EXPECT_NEAR(double(rt.nowUs() - start), 25000.0, 1000.0);
 }
 
-TEST_F(LinkTest, Wait10msRefusesResetTimesThatWouldHang) {
-    for (const char* text : {"0", "", "abc", "-5"}) {
-        link.signalConfig().resetTimeText = text;
+TEST_F(LinkTest, Wait10msEndsEvenWithoutAResetTime) {
+    for (int ms : {0, -5}) {
+        link.signalConfig().resetTimeMs = ms;
         const int64_t start = rt.nowUs();
-        EXPECT_FALSE(link.Wait10ms()) << text;
-        EXPECT_EQ(rt.nowUs(), start) << text;
-        EXPECT_FALSE(link.ResetTimeError().empty()) << text;
+        link.Wait10ms();
+        EXPECT_LE(rt.nowUs() - start, 2000) << ms;
     }
 }
 
@@ -98,12 +97,12 @@ TEST_F(LinkTest, OpenReportsMissingAndBusyPorts) {
 
 TEST_F(LinkTest, CloseLinkPulsesResetBeforeClosing) {
     ASSERT_TRUE(bench.open());
-    link.signalConfig().resetTimeText = "20";
+    link.signalConfig().resetTimeMs = 20;
     int64_t closedAt = -1;
     link.setTraceSink([&](TraceEvent e, const uint8_t*, size_t) {
         if (e == TraceEvent::Close) closedAt = rt.nowUs();
     });
-    ASSERT_TRUE(link.CloseLink());
+    link.CloseLink();
     EXPECT_FALSE(link.state().portOpen);
     EXPECT_FALSE(link.port().isOpen());
     ASSERT_FALSE(device.lines.empty());
@@ -111,13 +110,6 @@ TEST_F(LinkTest, CloseLinkPulsesResetBeforeClosing) {
     EXPECT_TRUE(pulse.rts) << "RESET (RTS, active low) asserted when the port closes";
     EXPECT_FALSE(pulse.dtr) << "ONLINE inactive";
     EXPECT_NEAR(double(closedAt - pulse.timeUs), 20000.0, 1000.0);
-}
-
-TEST_F(LinkTest, CloseLinkWithBadResetTimeLeavesThePortOpen) {
-    ASSERT_TRUE(bench.open());
-    link.signalConfig().resetTimeText = "0";
-    EXPECT_FALSE(link.CloseLink());
-    EXPECT_TRUE(link.port().isOpen());
 }
 
 // ---- sending and receiving -------------------------------------------------------------
@@ -189,9 +181,10 @@ TEST_F(LinkTest, PollFlushAndLookAhead) {
 TEST_F(LinkTest, SendPackedLineConvertsHexPairsAfterTheType) {
     ASSERT_TRUE(bench.open());
     EXPECT_EQ(link.SendPackedLine("S30900001000a1B2C3F"), 10);  // odd last digit left out
+    EXPECT_EQ(link.SendPackedLine("S1zz"), 3);                  // no hex digit: sent as 0
     rt.advance(20);
-    const std::string want =
-        std::string("S3") + '\x09' + '\x00' + '\x00' + '\x10' + '\x00' + '\xA1' + '\xB2' + '\xC3';
+    const std::string want = std::string("S3") + '\x09' + '\x00' + '\x00' + '\x10' + '\x00' +
+                             '\xA1' + '\xB2' + '\xC3' + "S1" + '\x00';
     EXPECT_EQ(device.receivedText(), want);
 
     link.setEchoMode(true);
