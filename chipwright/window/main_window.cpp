@@ -43,6 +43,9 @@ TForm1::TForm1(AppContext context) : context_(std::move(context)) {
     timer2_ = context_.runtime.createTimer(1000, false);
     timer2_->onTimer = [this] { Timer2Timer(); };
     BuildFrame();
+    // Every control the handlers use, found once: a missing one is a build error of the window.
+    if (const platform::Status bound = BindControls(*this, ui_); !bound)
+        qFatal("%s", bound.reason().c_str());
     FormCreate();
 }
 

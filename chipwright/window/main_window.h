@@ -7,6 +7,7 @@
 #include "chipwright/core/result_file.h"
 #include "chipwright/core/settings.h"
 #include "chipwright/core/trace_format.h"
+#include "controls.h"
 #include "platform/gui/unattended_dialogs.h"
 
 #include <QMainWindow>
@@ -163,8 +164,6 @@ private:
     // A field's value, or its reason in the log.
     template <class T>
     bool Taken(const platform::Result<T>& field);
-    QLabel* StepImage(AutoStep step) const;
-    QLabel* StepLabel(AutoStep step) const;
     platform::Dialogs& dialogs() { return *dialogs_; }
     void PrepareEngine();
     void SyncSignalsToLink();
@@ -175,13 +174,9 @@ private:
     void ExtFlashToWidgets(const ExtFlashSettings& ext);
     ExtFlashSettings ExtFlashFromWidgets() const;
 
-    template <class T>
-    T* control(const char* name) const {
-        return findChild<T*>(QString::fromLatin1(name));
-    }
-
     AppContext context_;
     ProgramState program_;
+    Controls ui_;
     std::unique_ptr<platform::UnattendedDialogs> dialogs_;
     std::unique_ptr<platform::SerialPort> port_;
     std::unique_ptr<Link> link_;

@@ -24,18 +24,22 @@ QWidget* TForm1::BuildOptionsPage() {
     auto* grid = new QGridLayout(page);
     grid->addWidget(new QLabel("Working directory : ", page), 0, 0);
     grid->addWidget(NewEdit(page, "Edit20"), 0, 1);
-    grid->addWidget(NewButton(page, "Button21", "Change"), 0, 2);
+    QPushButton* changeWork = NewButton(page, "Button21", "Change");
+    grid->addWidget(changeWork, 0, 2);
     grid->addWidget(new QLabel("User directory : ", page), 1, 0);
     grid->addWidget(NewEdit(page, "Edit21"), 1, 1);
-    grid->addWidget(NewButton(page, "Button22", "Change"), 1, 2);
+    QPushButton* changeUser = NewButton(page, "Button22", "Change");
+    grid->addWidget(changeUser, 1, 2);
     grid->addWidget(new QLabel("Time-out for chip-erase : ", page), 2, 0);
-    grid->addWidget(NewEdit(page, "Edit22", "50", 60), 2, 1);
+    QLineEdit* chipErase = NewEdit(page, "Edit22", "50", 60);
+    grid->addWidget(chipErase, 2, 1);
     auto* seconds = new ClickLabel("seconds", page);
     seconds->setObjectName("Label38");
     seconds->onClick = [this] { Label38Click(); };
     grid->addWidget(seconds, 2, 2);
     grid->addWidget(new QLabel("Time-out for sector-erase : ", page), 3, 0);
-    grid->addWidget(NewEdit(page, "Edit23", "60", 60), 3, 1);
+    QLineEdit* sectorErase = NewEdit(page, "Edit23", "60", 60);
+    grid->addWidget(sectorErase, 3, 1);
     grid->addWidget(new QLabel("seconds", page), 3, 2);
     QCheckBox* trace =
         NewCheck(page, "CreateTrace",
@@ -46,20 +50,16 @@ QWidget* TForm1::BuildOptionsPage() {
         3);
     grid->setRowStretch(6, 1);
 
-    connect(control<QPushButton>("Button21"), &QPushButton::clicked, this,
-            [this] { Button21Click(); });
-    connect(control<QPushButton>("Button22"), &QPushButton::clicked, this,
-            [this] { Button22Click(); });
-    connect(control<QLineEdit>("Edit22"), &QLineEdit::textChanged, this,
-            [this] { Edit22Change(); });
-    connect(control<QLineEdit>("Edit23"), &QLineEdit::textChanged, this,
-            [this] { Edit23Change(); });
+    connect(changeWork, &QPushButton::clicked, this, [this] { Button21Click(); });
+    connect(changeUser, &QPushButton::clicked, this, [this] { Button22Click(); });
+    connect(chipErase, &QLineEdit::textChanged, this, [this] { Edit22Change(); });
+    connect(sectorErase, &QLineEdit::textChanged, this, [this] { Edit23Change(); });
     connect(trace, &QCheckBox::clicked, this, [this] { CreateTraceClick(); });
     return page;
 }
 
 void TForm1::Button21Click() {
-    const std::string path = control<QLineEdit>("Edit20")->text().toStdString();
+    const std::string path = ui_.Edit20->text().toStdString();
     if (!QDir(QString::fromStdString(path)).exists()) {
         dialogs().messageBox("Change", "Directory does not exist: \"" + path + "\"",
                              {platform::DialogButton::Ok}, platform::MessageIcon::Error);
@@ -72,7 +72,7 @@ void TForm1::Button21Click() {
 }
 
 void TForm1::Button22Click() {
-    program_.userPath = control<QLineEdit>("Edit21")->text().toStdString();
+    program_.userPath = ui_.Edit21->text().toStdString();
     Log("new user directory : " + program_.userPath);
 }
 
@@ -97,11 +97,11 @@ bool TForm1::TimeoutEditChange(QLineEdit* edit, int& value) {
 }
 
 void TForm1::Edit22Change() {
-    TimeoutEditChange(control<QLineEdit>("Edit22"), program_.chipEraseTimeout);
+    TimeoutEditChange(ui_.Edit22, program_.chipEraseTimeout);
 }
 
 void TForm1::Edit23Change() {
-    TimeoutEditChange(control<QLineEdit>("Edit23"), program_.sectorEraseTimeout);
+    TimeoutEditChange(ui_.Edit23, program_.sectorEraseTimeout);
 }
 
 // A dry run of the chip-erase countdown: runs until aborted or timed out.
@@ -113,10 +113,10 @@ void TForm1::Label38Click() {
     timer2_->setInterval(kTimer2IntervalMs);
     timer2_->setEnabled(true);
     SetProgress(0);
-    control<QPushButton>("AbortBtn")->setEnabled(true);
+    ui_.AbortBtn->setEnabled(true);
     while (!st.abortRequested && st.linkError == 0 && !quitDone())
         context_.runtime.processMessages();
-    control<QPushButton>("AbortBtn")->setEnabled(false);
+    ui_.AbortBtn->setEnabled(false);
     SetProgress(0);
     timer2_->setEnabled(false);
 }
@@ -131,7 +131,7 @@ void TForm1::Timer2Timer() {
 }
 
 void TForm1::CreateTraceClick() {
-    if (!control<QCheckBox>("CreateTrace")->isChecked()) {
+    if (!ui_.CreateTrace->isChecked()) {
         link_->setTraceSink({});
         trace_.stop();
         return;
@@ -140,7 +140,7 @@ void TForm1::CreateTraceClick() {
     const std::string path = program_.workPath + "/" + kTraceFileName;
     if (!trace_.start(path)) {
         Log("unable to create trace file " + path + " !");
-        control<QCheckBox>("CreateTrace")->setChecked(false);
+        ui_.CreateTrace->setChecked(false);
         return;
     }
     TraceFormatter& f = trace_.formatter();

@@ -25,37 +25,35 @@ void TForm1::PrepareEngine() {
 void TForm1::ConnectButtonClick() {
     SetStatus(0, "Connect");
     SetBootRomButtons(false, false, false, false, false);
-    control<QPushButton>("ConnectButton")->setEnabled(false);
-    for (int n = 1; n <= kSectorShapeCount; ++n)
-        SetShapeColour(control<QFrame>(QString("Sec%1").arg(n).toLatin1()), Qt::white);
+    ui_.ConnectButton->setEnabled(false);
+    for (QFrame* shape : ui_.sectors) SetShapeColour(shape, Qt::white);
     PrepareEngine();
-    const auto resetTime =
-        ResetTimeField(control<QLineEdit>("ResetTimeEdit")->text().toStdString());
+    const auto resetTime = ResetTimeField(ui_.ResetTimeEdit->text().toStdString());
     if (!resetTime) {
         sequencer_->RefuseConnect(resetTime.reason());
-        control<QPushButton>("ConnectButton")->setEnabled(true);
+        ui_.ConnectButton->setEnabled(true);
         return;
     }
 
     ConnectRequest request;
-    request.comNumber = DecimalField(control<QLineEdit>("ComPortEdit"));
-    request.attempts = DecimalField(control<QLineEdit>("AttemptsEdit"));
+    request.comNumber = DecimalField(ui_.ComPortEdit);
+    request.attempts = DecimalField(ui_.AttemptsEdit);
     request.uclk = program_.uclk;
     request.skipHandshake = program_.noHandshake;
     request.speedUp = program_.speedUp;
     SetStatus(1, "");
-    control<QPushButton>("AbortBtn")->setEnabled(true);
-    control<QPushButton>("QuitButton")->setEnabled(false);
+    ui_.AbortBtn->setEnabled(true);
+    ui_.QuitButton->setEnabled(false);
     const ConnectResult r = sequencer_->Connect(request);
-    control<QPushButton>("AbortBtn")->setEnabled(false);
-    control<QPushButton>("QuitButton")->setEnabled(true);
+    ui_.AbortBtn->setEnabled(false);
+    ui_.QuitButton->setEnabled(true);
     if (!link_->state().connected || !r.ok()) {
-        control<QPushButton>("ConnectButton")->setEnabled(true);
+        ui_.ConnectButton->setEnabled(true);
         return;
     }
 
-    control<QPushButton>("DisconnectButton")->setEnabled(true);
-    control<QPushButton>("ConnectButton")->setEnabled(true);
+    ui_.DisconnectButton->setEnabled(true);
+    ui_.ConnectButton->setEnabled(true);
     for (int page = 0; page < pages_->count(); ++page) pages_->setTabVisible(page, true);
     pages_->setCurrentIndex(kPageAutomatic);
     SetBootRomButtons(true, true, false, true, false);
@@ -76,8 +74,7 @@ void TForm1::DisconnectButtonClick() {
     program_.disconnectRequested = true;
     SyncSignalsToLink();
     // The reset pulse needs a valid reset time; without one the port stays open.
-    const auto resetTime =
-        ResetTimeField(control<QLineEdit>("ResetTimeEdit")->text().toStdString());
+    const auto resetTime = ResetTimeField(ui_.ResetTimeEdit->text().toStdString());
     if (!resetTime) {
         dialogs().messageBox("Disconnect", resetTime.reason(), {platform::DialogButton::Ok},
                              platform::MessageIcon::Error);
@@ -89,11 +86,11 @@ void TForm1::DisconnectButtonClick() {
     SetBootRomButtons(false, false, false, false, false);
     for (const auto& b : findChildren<QPushButton*>())
         if (b->objectName().startsWith("FF")) b->setEnabled(false);
-    control<QPushButton>("AbortBtn")->setEnabled(false);
+    ui_.AbortBtn->setEnabled(false);
     pages_->setTabVisible(kPageBootRom, false);
     pages_->setTabVisible(kPageFlash, false);
-    control<QPushButton>("ConnectButton")->setEnabled(true);
-    control<QPushButton>("DisconnectButton")->setEnabled(false);
+    ui_.ConnectButton->setEnabled(true);
+    ui_.DisconnectButton->setEnabled(false);
 }
 
 void TForm1::QuitButtonClick() {
@@ -107,9 +104,9 @@ void TForm1::RecordResult(int code, ResultForm form) {
 // What the sequencer reports, shown.
 void TForm1::Show(const SequencerEvent& e) {
     if (const auto* image = std::get_if<event::StepImage>(&e)) {
-        StepImage(image->step)->setVisible(image->visible);
+        ui_.stepImages[static_cast<size_t>(image->step)]->setVisible(image->visible);
     } else if (const auto* label = std::get_if<event::StepLabel>(&e)) {
-        SetLabelRed(StepLabel(label->step), label->running);
+        SetLabelRed(ui_.stepLabels[static_cast<size_t>(label->step)], label->running);
     } else if (const auto* log = std::get_if<event::Log>(&e)) {
         Log(log->line);
     } else if (const auto* status = std::get_if<event::Status>(&e)) {

@@ -28,7 +28,7 @@ std::string Text(const QLineEdit* edit) {
 
 void TForm1::FormCreate() {
     link_->signalConfig().lines = SignalLines{};  // ONLINE on DTR, RESET on RTS
-    ConnectMirrors(*this);
+    ConnectMirrors(ui_);
     SetBaudrateList(true, 0);
     ShowSignalLines();
     SyncSignalsToLink();
@@ -48,21 +48,21 @@ void TForm1::FormActivate() {
     program_.workPath = program_.userPath = program_.programDir;
 
     // 2. Start values.
-    control<QComboBox>("Baudrate")->setCurrentIndex(kStartBaudrateIndex);
-    control<QComboBox>("DeviceType")->setCurrentIndex(kStartDevicePosition);
+    ui_.Baudrate->setCurrentIndex(kStartBaudrateIndex);
+    ui_.DeviceType->setCurrentIndex(kStartDevicePosition);
     DeviceTypeSet();
-    control<QLineEdit>("Edit22")->setText("50");
-    control<QLineEdit>("Edit23")->setText("60");
-    for (const char* name : {"Baudrate", "DeviceType"}) control<QWidget>(name)->setEnabled(true);
-    for (const char* name : {"ComPortEdit", "AttemptsEdit"})
-        control<QWidget>(name)->setEnabled(true);
-    control<QComboBox>("DeviceType")->setCurrentIndex(kDefaultDevicePosition);
+    ui_.Edit22->setText("50");
+    ui_.Edit23->setText("60");
+    for (QWidget* control : std::initializer_list<QWidget*>{ui_.Baudrate, ui_.DeviceType,
+                                                            ui_.ComPortEdit, ui_.AttemptsEdit})
+        control->setEnabled(true);
+    ui_.DeviceType->setCurrentIndex(kDefaultDevicePosition);
 
     // 3, 4. The settings file.
     platform::IniFile ini(settingsPath());
     ApplySettings(ReadSettings(ini, program_.programDir, link_->signalConfig().lines));
-    SetText(control<QLineEdit>("Edit20"), program_.workPath);
-    SetText(control<QLineEdit>("Edit21"), program_.userPath);
+    SetText(ui_.Edit20, program_.workPath);
+    SetText(ui_.Edit21, program_.userPath);
     engine_->setWorkPath(program_.workPath);
 
     // 6..12. The command line, the start pages, the file argument and the
@@ -82,8 +82,7 @@ void TForm1::ShowStartPages() {
     pages_->setTabVisible(kPageFlash, false);
     pages_->setCurrentIndex(kPageAutomatic);
 
-    const int index =
-        StartupBaudrateIndex(control<QComboBox>("Baudrate")->currentIndex(), program_.usbRates);
+    const int index = StartupBaudrateIndex(ui_.Baudrate->currentIndex(), program_.usbRates);
     SetBaudrateList(program_.usbRates, index);
     program_.portRate = PortRateForBaudrateIndex(index);
     link_->SetRate(program_.portRate);
@@ -91,33 +90,33 @@ void TForm1::ShowStartPages() {
 }
 
 void TForm1::ApplySettings(const ChipwrightSettings& s) {
-    SetText(control<QLineEdit>("Edit16"), s.progFile);
+    SetText(ui_.Edit16, s.progFile);
     program_.workPath = s.workPath;
     program_.userPath = s.userPath;
-    SetText(control<QLineEdit>("ResetTimeEdit"), s.resetTime);
+    SetText(ui_.ResetTimeEdit, s.resetTime);
     link_->signalConfig().lines = s.lines;
     ShowSignalLines();
-    SetText(control<QLineEdit>("AttemptsEdit"), s.attempts);
-    SetText(control<QLineEdit>("ComPortEdit"), s.comPort);
+    SetText(ui_.AttemptsEdit, s.attempts);
+    SetText(ui_.ComPortEdit, s.comPort);
     program_.usbRates = s.usbBaudrates;
-    control<QCheckBox>("BlockTransferCheckBox")->setChecked(s.blockTransfer);
-    control<QComboBox>("Baudrate")->setCurrentIndex(s.baudrateIndex);
+    ui_.BlockTransferCheckBox->setChecked(s.blockTransfer);
+    ui_.Baudrate->setCurrentIndex(s.baudrateIndex);
     SelectDeviceCode(s.deviceCode);
     ExtFlashToWidgets(s.extFlash);
 }
 
 ChipwrightSettings TForm1::CollectSettings() const {
     ChipwrightSettings s;
-    s.progFile = Text(control<QLineEdit>("Edit16"));
-    s.workPath = Text(control<QLineEdit>("Edit20"));
-    s.userPath = Text(control<QLineEdit>("Edit21"));
-    s.resetTime = Text(control<QLineEdit>("ResetTimeEdit"));
+    s.progFile = Text(ui_.Edit16);
+    s.workPath = Text(ui_.Edit20);
+    s.userPath = Text(ui_.Edit21);
+    s.resetTime = Text(ui_.ResetTimeEdit);
     s.lines = link_->signalConfig().lines;
-    s.attempts = Text(control<QLineEdit>("AttemptsEdit"));
-    s.comPort = Text(control<QLineEdit>("ComPortEdit"));
+    s.attempts = Text(ui_.AttemptsEdit);
+    s.comPort = Text(ui_.ComPortEdit);
     s.usbBaudrates = program_.usbRates;
-    s.blockTransfer = control<QCheckBox>("BlockTransferCheckBox")->isChecked();
-    s.baudrateIndex = control<QComboBox>("Baudrate")->currentIndex();
+    s.blockTransfer = ui_.BlockTransferCheckBox->isChecked();
+    s.baudrateIndex = ui_.Baudrate->currentIndex();
     s.deviceCode = selectedDeviceCode().value_or(kNoDeviceCode);
     s.extFlash = ExtFlashFromWidgets();
     return s;
@@ -125,11 +124,11 @@ ChipwrightSettings TForm1::CollectSettings() const {
 
 // The fields and values of the window that the options set.
 void TForm1::ApplyCommandLine(const CommandLine& cl) {
-    if (cl.comPort) SetText(control<QLineEdit>("ComPortEdit"), *cl.comPort);
+    if (cl.comPort) SetText(ui_.ComPortEdit, *cl.comPort);
     program_.showTimings = cl.showTimings;
     program_.speedUp = cl.speed;
     program_.psvOption = cl.psv;
-    if (cl.attempts) SetText(control<QLineEdit>("AttemptsEdit"), *cl.attempts);
+    if (cl.attempts) SetText(ui_.AttemptsEdit, *cl.attempts);
     program_.ignoreBlankResult = cl.ignoreBlankResult;
     program_.s5CheckOff = cl.s5CheckOff;
     if (cl.callAddress) {
@@ -137,25 +136,24 @@ void TForm1::ApplyCommandLine(const CommandLine& cl) {
         RestoreCallAddress();
     }
     program_.noHandshake = cl.noHandshake;
-    if (cl.resetTime) SetText(control<QLineEdit>("ResetTimeEdit"), *cl.resetTime);
+    if (cl.resetTime) SetText(ui_.ResetTimeEdit, *cl.resetTime);
     program_.usbRates = program_.usbRates || cl.usbRates;
     if (cl.autoSectorList) program_.autoSectorList = *cl.autoSectorList;
-    if (cl.blockTransfer) control<QCheckBox>("BlockTransferCheckBox")->setChecked(true);
+    if (cl.blockTransfer) ui_.BlockTransferCheckBox->setChecked(true);
     program_.writeBlockedFile = cl.writeBlockedFile;
-    if (cl.blockTransferOffset)
-        SetText(control<QLineEdit>("BlockTransferOffsetEdit"), *cl.blockTransferOffset);
+    if (cl.blockTransferOffset) SetText(ui_.BlockTransferOffsetEdit, *cl.blockTransferOffset);
     if (cl.uclk) program_.uclk = *cl.uclk;
     ApplySignalRequests(link_->signalConfig().lines, cl.signalRequests);
     ShowSignalLines();
     if (cl.portRate) program_.portRate = *cl.portRate;
-    if (cl.baudrateIndex) control<QComboBox>("Baudrate")->setCurrentIndex(*cl.baudrateIndex);
+    if (cl.baudrateIndex) ui_.Baudrate->setCurrentIndex(*cl.baudrateIndex);
     ExtFlashSettings ext = ExtFlashFromWidgets();
     ApplyExtFlashOps(ext, cl.extFlashOps);
     ExtFlashToWidgets(ext);
     if (cl.deviceCode) SelectDeviceCode(*cl.deviceCode);
     BaudrateChange();
     if (cl.trace) {
-        control<QCheckBox>("CreateTrace")->setChecked(true);
+        ui_.CreateTrace->setChecked(true);
         CreateTraceClick();
     }
 }
@@ -163,10 +161,10 @@ void TForm1::ApplyCommandLine(const CommandLine& cl) {
 // The fields the file argument fills; the sequencer logs it and decides.
 void TForm1::ApplyFileArgument(const FileArgument& arg) {
     if (arg.kind == FileArgument::Kind::HexFile)
-        SetText(control<QLineEdit>("Edit16"), arg.text);  // mirrored to FFProgFile_FileEdit
+        SetText(ui_.Edit16, arg.text);  // mirrored to FFProgFile_FileEdit
     if (arg.kind == FileArgument::Kind::UserPath) {
         program_.userPath = arg.text;
-        SetText(control<QLineEdit>("Edit21"), arg.text);
+        SetText(ui_.Edit21, arg.text);
     }
 }
 
