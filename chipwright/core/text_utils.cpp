@@ -13,12 +13,6 @@ constexpr int64_t kMsPerDay = 24LL * 3600 * 1000;
 // for it cannot be aborted.
 constexpr long long kMaxResetTimeMs = 60000;
 
-std::string_view TrimBlanks(std::string_view text) {
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
-    return text;
-}
-
 }  // namespace
 
 std::string FormatElapsed(int64_t ms) {
@@ -83,20 +77,18 @@ std::string CaptionWithVersion(const std::string& caption, const std::string& ve
     return head + versionText;
 }
 
-ResetTimeCheck CheckResetTime(std::string_view text) {
-    const std::string_view digits = TrimBlanks(text);
-    long long value = 0;
-    auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
-    if (digits.empty() || ec != std::errc() || end != digits.data() + digits.size()) {
-        return {std::nullopt,
-                "Reset time \"" + std::string(text) + "\" is not a number of milliseconds !"};
+platform::Result<int> CheckResetTime(std::string_view text) {
+    const std::optional<long long> value = platform::parseInt(text);
+    if (!value) {
+        return platform::Result<int>::failed("Reset time \"" + std::string(text) +
+                                             "\" is not a number of milliseconds !");
     }
-    if (value < 1 || value > kMaxResetTimeMs) {
-        return {std::nullopt, "Reset time must be between 1 and " +
-                                  std::to_string(kMaxResetTimeMs) +
-                                  " ms (given: " + std::string(digits) + ") !"};
+    if (*value < 1 || *value > kMaxResetTimeMs) {
+        return platform::Result<int>::failed("Reset time must be between 1 and " +
+                                             std::to_string(kMaxResetTimeMs) +
+                                             " ms (given: " + platform::trim(text) + ") !");
     }
-    return {static_cast<int>(value), {}};
+    return static_cast<int>(*value);
 }
 
 }  // namespace chipwright

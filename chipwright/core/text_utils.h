@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/status.h"
 #include "platform/text_format.h"
 
 #include <chrono>
@@ -44,10 +45,6 @@ std::string CaptionWithVersion(const std::string& caption, const std::string& ve
 
 // The reset pulse length: a positive decimal number of milliseconds. A 0 would
 // make the reset wait endless, so it is refused like a non-number.
-struct ResetTimeCheck {
-    std::optional<int> ms;
-    std::string error;  // set when ms is empty
-};
-ResetTimeCheck CheckResetTime(std::string_view text);
+platform::Result<int> CheckResetTime(std::string_view text);
 
 }  // namespace chipwright

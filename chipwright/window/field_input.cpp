@@ -24,9 +24,7 @@ platform::Result<std::vector<uint8_t>> ByteValueField(const std::string& text, b
 }
 
 platform::Result<int> ResetTimeField(const std::string& text) {
-    const ResetTimeCheck check = CheckResetTime(text);
-    if (check.ms) return *check.ms;
-    return platform::Result<int>::failed(check.error);
+    return CheckResetTime(text);
 }
 
 int DecimalOrZero(const std::string& text) {

@@ -62,12 +62,12 @@ TEST(FileVersion, TextAndCaption) {
 }
 
 TEST(CheckResetTime, RefusesZeroAndNonNumbers) {
-    EXPECT_EQ(CheckResetTime("10").ms, 10);
-    EXPECT_EQ(CheckResetTime(" 250 ").ms, 250);
+    EXPECT_EQ(CheckResetTime("10").valueOr(0), 10);
+    EXPECT_EQ(CheckResetTime(" 250 ").valueOr(0), 250);
     for (const char* bad : {"0", "", "abc", "-5", "10ms", "1.5", "99999999999999999999"}) {
-        const ResetTimeCheck check = CheckResetTime(bad);
-        EXPECT_FALSE(check.ms) << bad;
-        EXPECT_FALSE(check.error.empty()) << bad;
+        const platform::Result<int> check = CheckResetTime(bad);
+        EXPECT_FALSE(check.ok()) << bad;
+        EXPECT_FALSE(check.reason().empty()) << bad;
     }
 }
 
