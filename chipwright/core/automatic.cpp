@@ -58,6 +58,7 @@ void Sequencer::ApplyFileArgument(const FileArgument& arg) {
 void Sequencer::Startup(const std::vector<std::string>& args, const StartupHooks& hooks,
                         ConnectRequest request) {
     const CommandLine cl = ParseCommandLine(args);
+    unattended_ = WantsUnattendedRun(args);
     ApplyOptions(cl);
     if (hooks.applyOptions)
         hooks.applyOptions(cl);
@@ -66,7 +67,7 @@ void Sequencer::Startup(const std::vector<std::string>& args, const StartupHooks
     if (cl.fatalError) {
         Emit(event::Message{kCaption, *cl.fatalError});
         // Nobody is there to correct the command line.
-        if (WantsUnattendedRun(args)) Quit();
+        if (unattended_) Quit();
         return;
     }
     if (hooks.showStartPages) hooks.showStartPages();

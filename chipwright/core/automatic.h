@@ -82,8 +82,9 @@ public:
     const ResultState& result() const { return result_; }
     bool autoMode() const { return autoMode_; }
     void setAutoMode(bool on) { autoMode_ = on; }
-    // -Q: nobody answers a box, and a run that cannot go on ends.
-    bool unattended() const { return result_.quitAfterResult; }
+    // -Q anywhere on the command line: nobody answers a box, and a run that
+    // cannot go on ends.
+    bool unattended() const { return unattended_; }
     bool quitDone() const { return quitDone_; }
     bool portGiven() const { return portGiven_; }
 
@@ -130,6 +131,7 @@ private:
     PortDescriber describePort_;
     ResultState result_;
     bool autoMode_ = false;
+    bool unattended_ = false;
     bool portGiven_ = false;
     bool quitDone_ = false;
 };
