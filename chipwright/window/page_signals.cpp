@@ -43,13 +43,13 @@ QWidget* TForm1::BuildSignalsPage() {
 
 void TForm1::RB_ONLINEClick() {
     SignalLines& lines = link_->signalConfig().lines;
-    SetStatus(0, PickOnlineLine(lines, ui_.RB_ONLINE->itemIndex()));
+    SetStatus(0, PickOnlineLine(lines, ui_.RB_ONLINE->itemIndex()).reason());
     ShowSignalLines();
 }
 
 void TForm1::RB_RESETClick() {
     SignalLines& lines = link_->signalConfig().lines;
-    SetStatus(0, PickResetLine(lines, ui_.RB_RESET->itemIndex()));
+    SetStatus(0, PickResetLine(lines, ui_.RB_RESET->itemIndex()).reason());
     ShowSignalLines();
 }
 

@@ -49,10 +49,10 @@ TEST_F(LinkTest, SignalChoicesDecideWhichLineMoves) {
     link.SetResetLine(true);
     EXPECT_EQ(device.lines.size(), opened + 1) << "RESET is on no line now";
 
-    EXPECT_EQ(PickResetLine(lines, kLineRts), "Signal already in use!");
+    EXPECT_EQ(PickResetLine(lines, kLineRts).reason(), "Signal already in use!");
     link.SetResetLine(true);
     EXPECT_EQ(device.lines.size(), opened + 1);
-    EXPECT_EQ(PickResetLine(lines, kLineDtr), "");
+    EXPECT_TRUE(PickResetLine(lines, kLineDtr).ok());
     link.SetResetLine(true);
     ASSERT_EQ(device.lines.size(), opened + 2);
     EXPECT_TRUE(device.lines.back().dtr);
