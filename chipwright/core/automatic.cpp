@@ -127,7 +127,7 @@ void Sequencer::ReportConnect(const ConnectRequest& request, const ConnectResult
     }
     if (link_.state().echoMode) Emit(event::Status{1, "K-line mode"});
     if (!link_.state().connected || !r.ok()) {
-        Emit(event::StepLabel{AutoStep::Connect, false});
+        Emit(event::StepLabel{AutoStep::Connect, event::StepColour::Window});
         if (r.status == BootRomStatus::NoReply) {
             Emit(event::Beep{});
             autoMode_ = false;
@@ -146,8 +146,8 @@ void Sequencer::ReportConnect(const ConnectRequest& request, const ConnectResult
 
 void Sequencer::WriteFileStarting() {
     if (!autoMode_) return;
-    Emit(event::StepLabel{AutoStep::Connect, false});
-    Emit(event::StepLabel{AutoStep::DumpFlashloader, true});
+    Emit(event::StepLabel{AutoStep::Connect, event::StepColour::Window});
+    Emit(event::StepLabel{AutoStep::DumpFlashloader, event::StepColour::Red});
 }
 
 void Sequencer::WriteFileDone(const BootRomResult& r) {
@@ -160,8 +160,8 @@ void Sequencer::WriteFileDone(const BootRomResult& r) {
 
 void Sequencer::CallStarting() {
     if (!autoMode_) return;
-    Emit(event::StepLabel{AutoStep::DumpFlashloader, false});
-    Emit(event::StepLabel{AutoStep::StartFlashloader, true});
+    Emit(event::StepLabel{AutoStep::DumpFlashloader, event::StepColour::Window});
+    Emit(event::StepLabel{AutoStep::StartFlashloader, event::StepColour::Red});
 }
 
 void Sequencer::CallDone(const BootRomResult& r) {

@@ -34,9 +34,11 @@ struct StepImage {  // the step's check image
     AutoStep step;
     bool visible;
 };
-struct StepLabel {  // red while the step runs, else the window colour
+// The colour of a step's label: red while the step runs.
+enum class StepColour { Window, Red };
+struct StepLabel {
     AutoStep step;
-    bool running;
+    StepColour colour;
 };
 struct Log {
     std::string line;

@@ -106,7 +106,8 @@ void TForm1::Show(const SequencerEvent& e) {
     if (const auto* image = std::get_if<event::StepImage>(&e)) {
         ui_.stepImages[static_cast<size_t>(image->step)]->setVisible(image->visible);
     } else if (const auto* label = std::get_if<event::StepLabel>(&e)) {
-        SetLabelRed(ui_.stepLabels[static_cast<size_t>(label->step)], label->running);
+        SetLabelRed(ui_.stepLabels[static_cast<size_t>(label->step)],
+                    label->colour == event::StepColour::Red);
     } else if (const auto* log = std::get_if<event::Log>(&e)) {
         Log(log->line);
     } else if (const auto* status = std::get_if<event::Status>(&e)) {

@@ -171,11 +171,11 @@ TEST(Sequencer, AutomaticStepsTurnRedAndBackAroundTheLoaderWrite) {
     const auto labels = run.all<event::StepLabel>();
     ASSERT_EQ(labels.size(), 4u);
     EXPECT_EQ(labels[0].step, AutoStep::Connect);
-    EXPECT_FALSE(labels[0].running);
+    EXPECT_EQ(labels[0].colour, event::StepColour::Window);
     EXPECT_EQ(labels[1].step, AutoStep::DumpFlashloader);
-    EXPECT_TRUE(labels[1].running);
+    EXPECT_EQ(labels[1].colour, event::StepColour::Red);
     EXPECT_EQ(labels[3].step, AutoStep::StartFlashloader);
-    EXPECT_TRUE(labels[3].running);
+    EXPECT_EQ(labels[3].colour, event::StepColour::Red);
 
     // Outside automatic mode nothing is marked.
     run.events.clear();
