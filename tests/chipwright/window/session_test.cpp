@@ -147,6 +147,22 @@ TEST_F(SessionTest, UnattendedRunAnswersEveryBoxAndEndsWithItsCode) {
     EXPECT_EQ(readFile("res.txt"), "code=4\n");
 }
 
+TEST_F(SessionTest, AutomaticModeShowsItsStepsAsTheSequencerReports) {
+    addChip(8);
+    startWith({"-D8"});
+    control<QLineEdit>("ComPortEdit")->setText("3");
+    form->sequencer().setAutoMode(true);
+    form->ConnectButtonClick();
+    ASSERT_TRUE(form->link().state().connected);
+    EXPECT_FALSE(control<QLabel>("StatusConnectImage")->isHidden());
+    EXPECT_TRUE(control<QLabel>("StatusDumpFlashloaderImage")->isHidden());
+
+    form->BootRomWriteFileButtonClick();  // no loader file here: code 5 ends automatic mode
+    EXPECT_EQ(control<QLabel>("StatusConnectLabel")->styleSheet(), "");
+    EXPECT_EQ(control<QLabel>("StatusDumpFlashloaderLabel")->styleSheet(), "color: red;");
+    EXPECT_FALSE(form->sequencer().autoMode());
+}
+
 TEST_F(SessionTest, TraceFileRecordsTheConnection) {
     addChip(8);
     startWith({"-TRACE", "3", "-D8"});
