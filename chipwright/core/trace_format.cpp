@@ -78,11 +78,13 @@ TraceFile::~TraceFile() {
     stop();
 }
 
-bool TraceFile::start(const std::string& path) {
+platform::Status TraceFile::start(const std::string& path) {
     stop();
     formatter_.reset();
     out_.open(path, std::ios::out | std::ios::trunc | std::ios::binary);
-    return out_.is_open();
+    if (!out_.is_open())
+        return platform::Status::failed("unable to create trace file " + path + " !");
+    return platform::Status::done();
 }
 
 void TraceFile::stop() {

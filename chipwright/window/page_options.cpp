@@ -138,8 +138,8 @@ void TForm1::CreateTraceClick() {
     }
     ChangeToWorkPath();
     const std::string path = program_.workPath + "/" + kTraceFileName;
-    if (!trace_.start(path)) {
-        Log("unable to create trace file " + path + " !");
+    if (const platform::Status started = trace_.start(path); !started) {
+        Log(started.reason());
         ui_.CreateTrace->setChecked(false);
         return;
     }

@@ -174,8 +174,8 @@ void TForm1::FormClose() {
     link_->setTraceSink({});
     trace_.stop();
     platform::IniFile ini(settingsPath());
-    if (!WriteSettings(ini, CollectSettings()))
-        std::cerr << "unable to write " << settingsPath() << std::endl;
+    if (const platform::Status written = WriteSettings(ini, CollectSettings()); !written)
+        std::cerr << written.reason() << std::endl;
 }
 
 }  // namespace chipwright

@@ -63,7 +63,7 @@ TEST(TraceFile, WritesLinesAndFlushesOnStop) {
     const fs::path path = fs::temp_directory_path() / "chipwright-trace-test.trc";
     {
         TraceFile file;
-        ASSERT_TRUE(file.start(path.string()));
+        ASSERT_TRUE(file.start(path.string()).ok());
         auto sink = TraceSinkFor(file.formatter());
         const uint8_t v = 'V';
         const uint8_t f = 'F';
@@ -78,7 +78,8 @@ TEST(TraceFile, WritesLinesAndFlushesOnStop) {
     fs::remove(path);
 
     TraceFile bad;
-    EXPECT_FALSE(bad.start("/nonexistent-dir/x/Chipwright.trc"));
+    EXPECT_EQ(bad.start("/nonexistent-dir/x/Chipwright.trc").reason(),
+              "unable to create trace file /nonexistent-dir/x/Chipwright.trc !");
 }
 
 TEST(RecordResult, ThreeForms) {
