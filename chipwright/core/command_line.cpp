@@ -26,14 +26,8 @@ struct Option {
     std::function<platform::Status(CommandLine&, const std::string&)> apply;
 };
 
-std::string Upper(const std::string& text) {
-    std::string out = text;
-    for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return out;
-}
-
 bool Matches(const Option& option, const std::string& param) {
-    const std::string subject = option.match == Case::Any ? Upper(param) : param;
+    const std::string subject = option.match == Case::Any ? platform::toUpper(param) : param;
     if (subject.rfind(option.text, 0) != 0) return false;
     return option.length == 0 || param.size() == option.length;
 }
@@ -249,7 +243,7 @@ namespace {
 bool HasParameter(const std::vector<std::string>& args, std::initializer_list<const char*> names) {
     for (const std::string& a : args)
         for (const char* name : names)
-            if (Upper(a) == Upper(name)) return true;
+            if (platform::equalsIgnoreCase(a, name)) return true;
     return false;
 }
 
