@@ -53,7 +53,7 @@ void BM_LoaderDownload9600(benchmark::State& state) {
         ok = ok && engine.Connect(request).ok();
 
         const int64_t start = runtime.nowUs();
-        ok = ok && engine.WriteFile(loader, "040000").ok();
+        ok = ok && engine.WriteFile(loader, 0x040000).ok();
         virtualSeconds = double(runtime.nowUs() - start) / 1e6;
     }
     std::filesystem::remove_all(dir);
