@@ -22,8 +22,9 @@
 namespace {
 
 constexpr int kCom = 1;
-constexpr int kDeviceCode = 8;          // ZX-K3: byte-command boot ROM at 9600 baud
-constexpr size_t kLoaderBytes = 65535;  // the largest loader the count field takes
+constexpr uint32_t kLoaderAddress = 0x040000;  // in the chip's RAM
+constexpr int kDeviceCode = 8;                 // ZX-K3: byte-command boot ROM at 9600 baud
+constexpr size_t kLoaderBytes = 65535;         // the largest loader the count field takes
 constexpr double kBaud = 9600.0;
 constexpr double kBitsPerByte = 10.0;  // start, 8 data, stop
 
@@ -67,7 +68,7 @@ void BM_LoaderDownload9600(benchmark::State& state) {
         link.setTraceSink(
             [&](chipwright::TraceEvent, const uint8_t*, size_t size) { lineBytes += size; });
         const int64_t start = runtime.nowUs();
-        ok = ok && engine.WriteFile(loader, "040000").ok();
+        ok = ok && engine.WriteFile(loader, kLoaderAddress).ok();
         virtualSeconds = double(runtime.nowUs() - start) / 1e6;
         link.setTraceSink({});
     }

@@ -33,7 +33,8 @@
 namespace {
 
 constexpr int kCom = 1;
-constexpr int kDeviceCode = 8;  // ZX-K3: byte-command boot ROM at 9600 baud
+constexpr uint32_t kLoaderAddress = 0x040000;  // in the chip's RAM
+constexpr int kDeviceCode = 8;                 // ZX-K3: byte-command boot ROM at 9600 baud
 constexpr int kBaud = 9600;
 constexpr double kCharactersPerSecond = kBaud / 10.0;  // start, 8 data, stop
 constexpr size_t kLargestLoader = 65535;               // what the 16-bit count carries
@@ -83,7 +84,7 @@ std::string Download(size_t bytes, bool kLine, double* seconds, Traffic* traffic
         if (e == chipwright::TraceEvent::In) traffic->in += size;
     });
     const auto start = std::chrono::steady_clock::now();
-    const chipwright::BootRomResult r = engine.WriteFile(loader, "040000");
+    const chipwright::BootRomResult r = engine.WriteFile(loader, kLoaderAddress);
     *seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     link.setTraceSink({});
     link.ClosePortQuietly();

@@ -49,7 +49,7 @@ std::vector<int> ResultCodesFor(BootRomOp op, const BootRomResult& r) {
     return {};
 }
 
-BootRomEngine::BootRomEngine(Link& link) : link_(link), st_(link.state()) {}
+BootRomEngine::BootRomEngine(Link& link) : link_(link), st_(link.mutableState()) {}
 
 BootRomEngine::~BootRomEngine() = default;
 
@@ -113,11 +113,6 @@ ConnectResult BootRomEngine::Connect(const ConnectRequest& request) {
     ConnectResult result;
     st_.bootRomActivity = kNotConnected;
     st_.abortRequested = false;
-    if (const std::string why = link_.ResetTimeError(); !why.empty()) {
-        result.status = BootRomStatus::BadResetTime;
-        result.detail = why;
-        return result;
-    }
     const int rate = device_ ? BootRomRate(*device_, request.uclk) : request.uclk * 9600 / 4;
     if (rate <= 0) {
         result.status = BootRomStatus::BadInput;
@@ -164,7 +159,7 @@ ConnectResult BootRomEngine::Connect(const ConnectRequest& request) {
     }
     if (request.speedUp) {
         st_.bootRomActivity = kNotConnected;
-        BSL_ZXK_Write(kSpeedUpAddress, {kSpeedUpBytes[0], kSpeedUpBytes[1]});
+        result.speedUp = BSL_ZXK_Write(kSpeedUpAddress, {kSpeedUpBytes[0], kSpeedUpBytes[1]});
         link_.SetRate(kSpeedUpRate);
         st_.bootRomActivity = kIdle;
     }

@@ -23,8 +23,7 @@ enum class BootRomStatus {
     Ok,
     NoSuchPort,          // "COM-Port does not exist !"
     PortOpenFailed,      // detail: the port's error text
-    BadResetTime,        // detail: why
-    BadInput,            // detail: which field and why
+    BadInput,            // detail: what does not fit (UCLK, the packet call address)
     NoReply,             // the start characters were not answered
     Aborted,             // the user aborted before anything failed
     NoFile,              // no loader file named
@@ -67,6 +66,7 @@ struct ConnectRequest {
 struct ConnectResult : BootRomResult {
     ChipIdResult chip;
     int startCharactersSent = 0;
+    std::optional<BootRomResult> speedUp;  // the -SPEED write, when it ran
 };
 
 using ProgressSink = std::function<void(int percent)>;
@@ -109,11 +109,12 @@ public:
     // characters, identification, -SPEED.
     ConnectResult Connect(const ConnectRequest& request);
     ChipIdResult GetChipID();
-    BootRomResult WriteFile(const std::string& fileName, const std::string& addressText);
-    BootRomResult WriteByte(const std::string& addressText, const std::string& valueText);
-    BootRomResult Call(const std::string& addressText);
-    BootRomResult Read(const std::string& addressText, const std::string& countText,
-                       const std::string& dumpFileName);
+    // A relative file name is taken in the work path.
+    BootRomResult WriteFile(const std::string& fileName, uint32_t address);
+    // One or two bytes (ParseWriteByteValue) to one address.
+    BootRomResult WriteByte(uint32_t address, const std::vector<uint8_t>& value);
+    BootRomResult Call(uint32_t address);
+    BootRomResult Read(uint32_t address, uint32_t count, const std::string& dumpFileName);
     BootRomResult GetChecksum();
 
     // Receives the 16-bit checksum and compares it with RunningChecksum.

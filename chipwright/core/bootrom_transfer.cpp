@@ -5,9 +5,12 @@
 
 #include "packets.h"
 #include "platform/paths.h"
+#include "platform/text_format.h"
 #include "text_utils.h"
 
+#include <filesystem>
 #include <fstream>
+#include <system_error>
 
 namespace chipwright {
 
@@ -32,8 +35,11 @@ BootRomResult Refused(BootRomStatus status, std::string detail = {}) {
     return r;
 }
 
-std::string NotHexAddress(const std::string& what, const std::string& text) {
-    return what + " \"" + text + "\" is not a hexadecimal address of at most 8 digits !";
+// Where a file was looked for, in full: a relative name depends on the work path.
+std::string TriedPath(const std::string& path) {
+    std::error_code ec;
+    const std::filesystem::path full = std::filesystem::absolute(path, ec);
+    return "File tried: " + (ec ? path : full.lexically_normal().string());
 }
 
 }  // namespace
@@ -67,8 +73,7 @@ bool BootRomEngine::PacketWrite(uint32_t address, const uint8_t* data, uint16_t 
 
 // ---- Write File ------------------------------------------------------------------------
 
-BootRomResult BootRomEngine::WriteFile(const std::string& fileName,
-                                       const std::string& addressText) {
+BootRomResult BootRomEngine::WriteFile(const std::string& fileName, uint32_t address) {
     st_.bootRomActivity = kActivityWriteFile;
     lastPercent_ = -1;
     auto done = [this](BootRomResult r) {
@@ -81,19 +86,18 @@ BootRomResult BootRomEngine::WriteFile(const std::string& fileName,
     }
     // Opened for writing too, as the loader files always were: a write-protected
     // file is not taken.
-    std::fstream file(Resolve(fileName), std::ios::in | std::ios::out | std::ios::binary);
+    const std::string path = Resolve(fileName);
+    std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
     if (!file) {
         link_.Log("File open error (" + fileName + ") !");
-        return done(Refused(BootRomStatus::FileOpenError, fileName));
+        link_.Log(TriedPath(path));
+        return done(Refused(BootRomStatus::FileOpenError, path));
     }
     file.seekg(0, std::ios::end);
     const auto size = static_cast<uint64_t>(file.tellg());
     const LoaderSizeCheck check = CheckLoaderFileSize(size);
     for (const std::string& line : check.logLines) link_.Log(line);
     if (!check.accepted) return done(Refused(BootRomStatus::FileTooLarge, check.logLines.back()));
-    const auto address = ParseAddressText(addressText);
-    if (!address)
-        return done(Refused(BootRomStatus::BadInput, NotHexAddress("Address", addressText)));
 
     std::vector<uint8_t> bytes(size);
     file.seekg(0);
@@ -107,7 +111,7 @@ BootRomResult BootRomEngine::WriteFile(const std::string& fileName,
     link_.Log("bincommand:");
     const int64_t start = link_.TimeOfDayMs();
     BootRomResult r =
-        IsPacketRom() ? WriteFilePacket(*address, bytes) : WriteFileByteCommand(*address, bytes);
+        IsPacketRom() ? WriteFilePacket(address, bytes) : WriteFileByteCommand(address, bytes);
     if (r.status == BootRomStatus::CommandNotAccepted) return done(r);
     if (r.status != BootRomStatus::Ok)
         link_.Log("write aborted - reset MCU and retry !");
@@ -187,13 +191,8 @@ BootRomResult BootRomEngine::WriteFilePacket(uint32_t address, const std::vector
 
 // ---- Write Byte ------------------------------------------------------------------------
 
-BootRomResult BootRomEngine::WriteByte(const std::string& addressText,
-                                       const std::string& valueText) {
-    const auto address = ParseAddressText(addressText);
-    if (!address) return Refused(BootRomStatus::BadInput, NotHexAddress("Address", addressText));
-    const WriteByteValue value =
-        ParseWriteByteValue(valueText, device_ && device_->boot.twoByteWriteByte);
-    if (value.bytes.empty()) return Refused(BootRomStatus::BadInput, value.error);
+BootRomResult BootRomEngine::WriteByte(uint32_t address, const std::vector<uint8_t>& value) {
+    if (value.empty()) return Refused(BootRomStatus::BadInput, "Write byte: no value !");
 
     const int previous = st_.bootRomActivity;
     st_.bootRomActivity = kActivityWriteByte;
@@ -203,11 +202,11 @@ BootRomResult BootRomEngine::WriteByte(const std::string& addressText,
         r.linkError = st_.linkError != 0 ? st_.linkError : 1;
     } else if (IsPacketRom()) {
         st_.linkError = 0;
-        const bool ok = PacketWrite(*address, value.bytes.data(),
-                                    static_cast<uint16_t>(value.bytes.size()), kAckWaitMs);
+        const bool ok =
+            PacketWrite(address, value.data(), static_cast<uint16_t>(value.size()), kAckWaitMs);
         r = ReportWrite(!ok);
     } else {
-        r = BSL_ZXK_Write(*address, value.bytes);
+        r = BSL_ZXK_Write(address, value);
     }
     st_.bootRomActivity = previous;
     return r;
@@ -215,16 +214,15 @@ BootRomResult BootRomEngine::WriteByte(const std::string& addressText,
 
 // ---- Call ------------------------------------------------------------------------------
 
-BootRomResult BootRomEngine::Call(const std::string& addressText) {
-    const auto address = ParseAddressText(addressText);
-    if (!address) return Refused(BootRomStatus::BadInput, NotHexAddress("Address", addressText));
+BootRomResult BootRomEngine::Call(uint32_t address) {
     std::optional<uint8_t> imageByte;
     if (IsPacketRom()) {
         // The call packet has no address: rewriting one loader byte there sets it.
-        imageByte = ByteAtAddress(packetImage_, packetImageAddress_, *address);
+        imageByte = ByteAtAddress(packetImage_, packetImageAddress_, address);
         if (!imageByte)
-            return Refused(BootRomStatus::BadInput,
-                           "Call address " + addressText + " lies outside the loader written !");
+            return Refused(BootRomStatus::BadInput, "Call address " +
+                                                        platform::formatHex(address, 6) +
+                                                        " lies outside the loader written !");
     }
     st_.bootRomActivity = kActivityCall;
     st_.linkError = 0;
@@ -232,7 +230,7 @@ BootRomResult BootRomEngine::Call(const std::string& addressText) {
     link_.FlushInput();
     bool accepted;
     if (IsPacketRom()) {
-        accepted = PacketWrite(*address, &*imageByte, 1, kAckWaitMs);
+        accepted = PacketWrite(address, &*imageByte, 1, kAckWaitMs);
         if (accepted) {
             const Packet call = CallPacket();
             link_.SendText(AsText(call.data(), call.size()));
@@ -246,7 +244,7 @@ BootRomResult BootRomEngine::Call(const std::string& addressText) {
                 ByteCommand(static_cast<uint8_t>(BootCommand::Call), CommandAck(BootCommand::Call));
         }
         if (accepted) {
-            const auto a = AddressBytesLsbFirst(*address);
+            const auto a = AddressBytesLsbFirst(address);
             link_.SendText(AsText(a.data(), a.size()));
         }
     }
@@ -271,30 +269,27 @@ BootRomResult BootRomEngine::Call(const std::string& addressText) {
 
 // ---- Read and Get Checksum -------------------------------------------------------------
 
-BootRomResult BootRomEngine::Read(const std::string& addressText, const std::string& countText,
+BootRomResult BootRomEngine::Read(uint32_t address, uint32_t count,
                                   const std::string& dumpFileName) {
     if (IsPacketRom()) {
         link_.Log("BootRom-read is not supported by this BootRom");
         return Refused(BootRomStatus::NotSupported);
     }
-    const auto count = ParseHex32(countText);
-    if (!count)
-        return Refused(BootRomStatus::BadInput, "Count \"" + countText + "\" is not hexadecimal !");
-    const auto address = ParseAddressText(addressText);
-    if (!address) return Refused(BootRomStatus::BadInput, NotHexAddress("Address", addressText));
 
     const int previous = st_.bootRomActivity;
     st_.bootRomActivity = kActivityRead;
     lastPercent_ = -1;
     BootRomResult r;
-    std::ofstream out(Resolve(dumpFileName), std::ios::binary | std::ios::trunc);
+    const std::string path = Resolve(dumpFileName);
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
     if (!out) {
         link_.Log("File open error !");
-        r = Refused(BootRomStatus::FileOpenError, dumpFileName);
+        link_.Log(TriedPath(path));
+        r = Refused(BootRomStatus::FileOpenError, path);
     } else {
         uint32_t done = 0;
-        for (const ReadBlock& block : SplitReadBlocks(*address, *count)) {
-            r = ReadOneBlock(block.address, block.count, out, done, *count);
+        for (const ReadBlock& block : SplitReadBlocks(address, count)) {
+            r = ReadOneBlock(block.address, block.count, out, done, count);
             if (!r.ok()) break;
             done += block.count;
         }

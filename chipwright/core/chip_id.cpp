@@ -1,6 +1,6 @@
 #include "chipwright/core/chip_id.h"
 
-#include "chipwright/core/text_utils.h"
+#include "platform/text_format.h"
 
 #include <utility>
 
@@ -108,12 +108,12 @@ const std::array<StampLocation, 3> kStampLocations = {{
 
 std::string IdentifierText(const uint8_t* bytes, size_t count) {
     std::string text;
-    for (size_t i = 0; i < count; ++i) text += HexDigits(bytes[i], 2);
+    for (size_t i = 0; i < count; ++i) text += platform::formatHex(bytes[i], 2);
     return text;
 }
 
 bool IsUsableIdentifier(std::string_view text) {
-    if (text.size() != 8 || !IsHexText(text)) return false;
+    if (text.size() != 8 || !platform::parseHex32(text)) return false;
     if (text.substr(0, 2) == "FF") return false;
     return text != "00000000" && text != "FFFFFFFF";
 }
@@ -143,7 +143,8 @@ std::string DecodeIdentifier(uint32_t value) {
 }
 
 std::string IdentifierLogLine(std::string_view identifierText) {
-    return "0x" + std::string(identifierText) + ": " + DecodeIdentifier(HexToInt(identifierText));
+    return "0x" + std::string(identifierText) + ": " +
+           DecodeIdentifier(platform::parseHex32(identifierText).value_or(0));
 }
 
 const std::array<StampLocation, 3>& StampLocations() {

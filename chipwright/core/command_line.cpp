@@ -1,9 +1,11 @@
 #include "chipwright/core/command_line.h"
 
+#include "chipwright/core/device_table.h"
 #include "chipwright/core/text_utils.h"
+#include "platform/status.h"
+#include "platform/text_format.h"
 
 #include <cctype>
-#include <charconv>
 #include <functional>
 
 namespace chipwright {
@@ -21,17 +23,11 @@ struct Option {
     Case match;
     size_t length;  // 0: any length; else the parameter must have exactly this length
     // Returns an error text when a value does not convert.
-    std::function<std::optional<std::string>(CommandLine&, const std::string&)> apply;
+    std::function<platform::Status(CommandLine&, const std::string&)> apply;
 };
 
-std::string Upper(const std::string& text) {
-    std::string out = text;
-    for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return out;
-}
-
 bool Matches(const Option& option, const std::string& param) {
-    const std::string subject = option.match == Case::Any ? Upper(param) : param;
+    const std::string subject = option.match == Case::Any ? platform::toUpper(param) : param;
     if (subject.rfind(option.text, 0) != 0) return false;
     return option.length == 0 || param.size() == option.length;
 }
@@ -41,117 +37,121 @@ std::string From(const std::string& param, size_t position) {
     return position - 1 < param.size() ? param.substr(position - 1) : std::string();
 }
 
-std::optional<std::string> NotInteger(const std::string& text) {
-    return "'" + text + "' is not a valid integer value";
+platform::Status NotInteger(const std::string& text) {
+    return platform::Status::failed("'" + text + "' is not a valid integer value");
 }
 
 std::optional<long long> Decimal(const std::string& text) {
-    long long value = 0;
-    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (text.empty() || ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
-    return value;
+    return platform::parseInt(text);
 }
 
-using Apply = std::function<std::optional<std::string>(CommandLine&, const std::string&)>;
+using Apply = std::function<platform::Status(CommandLine&, const std::string&)>;
 
 Apply Flag(bool CommandLine::*member) {
-    return [member](CommandLine& cl, const std::string&) -> std::optional<std::string> {
+    return [member](CommandLine& cl, const std::string&) -> platform::Status {
         cl.*member = true;
-        return std::nullopt;
+        return platform::Status::done();
     };
 }
 
 Apply Text(std::optional<std::string> CommandLine::*member, size_t position) {
-    return [member, position](CommandLine& cl, const std::string& p) -> std::optional<std::string> {
+    return [member, position](CommandLine& cl, const std::string& p) -> platform::Status {
         cl.*member = From(p, position);
-        return std::nullopt;
+        return platform::Status::done();
     };
 }
 
 Apply Signal(SignalRequest::Target target, int line) {
-    return [target, line](CommandLine& cl, const std::string&) -> std::optional<std::string> {
+    return [target, line](CommandLine& cl, const std::string&) -> platform::Status {
         cl.signalRequests.push_back({target, line});
-        return std::nullopt;
+        return platform::Status::done();
     };
 }
 
 Apply BaudIndex(int index) {
-    return [index](CommandLine& cl, const std::string&) -> std::optional<std::string> {
+    return [index](CommandLine& cl, const std::string&) -> platform::Status {
         cl.baudrateIndex = index;
-        return std::nullopt;
+        return platform::Status::done();
     };
 }
 
 Apply Register(ExtFlashOp::Kind kind) {
-    return [kind](CommandLine& cl, const std::string& p) -> std::optional<std::string> {
+    return [kind](CommandLine& cl, const std::string& p) -> platform::Status {
         cl.extFlashOps.push_back({kind, 0, From(p, 7)});
-        return std::nullopt;
+        return platform::Status::done();
     };
 }
 
-std::optional<std::string> ApplyAttempts(CommandLine& cl, const std::string& p) {
+platform::Status ApplyAttempts(CommandLine& cl, const std::string& p) {
     const std::string text = From(p, 6);
     const auto n = Decimal(text);
     if (!n || *n < 0) return NotInteger(text);
     cl.attempts = text;
-    return std::nullopt;
+    return platform::Status::done();
 }
 
-std::optional<std::string> ApplyCallAddress(CommandLine& cl, const std::string& p) {
+platform::Status ApplyCallAddress(CommandLine& cl, const std::string& p) {
     const std::string text = From(p, 3);
-    if (text.empty() || !ParseHex32(text)) return "'" + text + "' is not a valid hexadecimal value";
+    if (text.empty() || !platform::parseHex32(text))
+        return platform::Status::failed("'" + text + "' is not a valid hexadecimal value");
     cl.callAddress = text;
-    return std::nullopt;
+    return platform::Status::done();
 }
 
-std::optional<std::string> ApplyResultFile(CommandLine& cl, const std::string& p) {
+platform::Status ApplyResultFile(CommandLine& cl, const std::string& p) {
     cl.resultLogFile = From(p, 3);
     cl.resultLogPending = !cl.resultLogFile.empty();
     cl.logLines.push_back(cl.resultLogPending ? "Log file : " + cl.resultLogFile
                                               : "Illegal log file name specified!");
-    return std::nullopt;
+    return platform::Status::done();
 }
 
-std::optional<std::string> ApplyResetTime(CommandLine& cl, const std::string& p) {
+platform::Status ApplyResetTime(CommandLine& cl, const std::string& p) {
     const std::string text = From(p, 5);
-    const ResetTimeCheck check = CheckResetTime(text);
-    if (!check.ms) return check.error;
+    const platform::Result<int> ms = CheckResetTime(text);
+    if (!ms) return ms.status();
     cl.resetTime = text;
-    return std::nullopt;
+    return platform::Status::done();
 }
 
-std::optional<std::string> ApplyUclk(CommandLine& cl, const std::string& p) {
+platform::Status ApplyUclk(CommandLine& cl, const std::string& p) {
     const std::string text = From(p, 7);
     const auto n = Decimal(text);
     if (!n) return NotInteger(text);
     if (*n < 1 || *n > kMaxUclk) {
-        return "UCLK must be between 1 and " + std::to_string(kMaxUclk) + " (given: " + text + ")";
+        return platform::Status::failed("UCLK must be between 1 and " + std::to_string(kMaxUclk) +
+                                        " (given: " + text + ")");
     }
     cl.uclk = static_cast<int>(*n);
-    return std::nullopt;
+    return platform::Status::done();
 }
 
-std::optional<std::string> ApplyPortRate(CommandLine& cl, const std::string& p) {
+platform::Status ApplyPortRate(CommandLine& cl, const std::string& p) {
     const std::string text = From(p, 3);
     const auto n = Decimal(text);
     if (!n || *n <= 0 || *n > 100000000) return NotInteger(text);
     cl.portRate = static_cast<int>(*n);
-    return std::nullopt;
+    return platform::Status::done();
 }
 
-std::optional<std::string> ApplyChipSelect(CommandLine& cl, const std::string& p) {
+platform::Status ApplyChipSelect(CommandLine& cl, const std::string& p) {
     if (p.size() >= 5 && p[4] >= '0' && p[4] <= '6') {
         cl.extFlashOps.push_back({ExtFlashOp::Kind::ChipSelect, p[4] - '0', {}});
     }
-    return std::nullopt;
+    return platform::Status::done();
 }
 
-std::optional<std::string> ApplyDevice(CommandLine& cl, const std::string& p) {
+platform::Status ApplyDevice(CommandLine& cl, const std::string& p) {
     const std::string text = p.substr(2, 2);
     const auto n = Decimal(text);
     if (!n) return NotInteger(text);
+    // A code without a device would leave the list empty and connect anyway.
+    if (!FindDevice(static_cast<int>(*n)))
+        return platform::Status::failed("'" + text + "' is not a device code (0 to " +
+                                        std::to_string(kDeviceCodeCount - 1) + ", except " +
+                                        std::to_string(kNoDeviceCode) + ")");
     cl.deviceCode = static_cast<int>(*n);
-    return std::nullopt;
+    return platform::Status::done();
 }
 
 const std::vector<Option>& Options() {
@@ -190,18 +190,18 @@ const std::vector<Option>& Options() {
         {"-B115200", Case::Exact, 0, BaudIndex(4)},
         {"-B500000", Case::Exact, 0, BaudIndex(5)},
         {"-XEN", Case::Exact, 0,
-         [](CommandLine& cl, const std::string&) -> std::optional<std::string> {
+         [](CommandLine& cl, const std::string&) -> platform::Status {
              cl.extFlashOps.push_back({K::Enable, 0, {}});
-             return std::nullopt;
+             return platform::Status::done();
          }},
         {"-XCS", Case::Exact, 0, ApplyChipSelect},
         {"-XAWR", Case::Exact, 0, Register(K::Awr)},
         {"-XASR", Case::Exact, 0, Register(K::Asr)},
         {"-XACR", Case::Exact, 0, Register(K::Acr)},
         {"-XCER", Case::Exact, 0,
-         [](CommandLine& cl, const std::string&) -> std::optional<std::string> {
+         [](CommandLine& cl, const std::string&) -> platform::Status {
              cl.extFlashOps.push_back({K::ChipErase, 0, {}});
-             return std::nullopt;
+             return platform::Status::done();
          }},
     };
     return options;
@@ -223,19 +223,84 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
         }
         for (const Option& option : Options()) {
             if (!Matches(option, param)) continue;
-            if (auto error = option.apply(cl, param)) {
-                cl.fatalError = *error;
+            if (const platform::Status applied = option.apply(cl, param); !applied) {
+                cl.fatalError = applied.reason();
                 return cl;
             }
         }
         if (IsDeviceOption(param)) {
-            if (auto error = ApplyDevice(cl, param)) {
-                cl.fatalError = *error;
+            if (const platform::Status applied = ApplyDevice(cl, param); !applied) {
+                cl.fatalError = applied.reason();
                 return cl;
             }
         }
     }
     return cl;
+}
+
+namespace {
+
+bool HasParameter(const std::vector<std::string>& args, std::initializer_list<const char*> names) {
+    for (const std::string& a : args)
+        for (const char* name : names)
+            if (platform::equalsIgnoreCase(a, name)) return true;
+    return false;
+}
+
+// The help screen: one row per option, as a calling script writes it.
+struct UsageRow {
+    const char* option;
+    const char* meaning;
+};
+constexpr UsageRow kUsage[] = {
+    {"1 .. 9", "COM port number; connects at once"},
+    {"-D<n>", "device code (8: ZX-K3; 0 to 22 without 10)"},
+    {"<path>.mhx", "last parameter: program this file in automatic mode"},
+    {"<directory>", "last parameter, a path without \".\": the user directory"},
+    {"-E<file>", "write the result code to <file> (\"code=N\")"},
+    {"-Q", "quit after the result; unattended: no box waits for an answer"},
+    {"-C<hex>", "call the application at this address after programming"},
+    {"-ATP=<n>", "attempts of start characters"},
+    {"-RT=<ms>", "reset pulse length in milliseconds"},
+    {"-UCLK=<n>", "boot-ROM clock factor (rate = n x 9600 / 4)"},
+    {"-F", "no handshake: take the boot ROM as connected"},
+    {"-SPEED", "speed the boot ROM up to 38400 baud after connecting"},
+    {"-B9600 .. -B500000", "flash loader rate; -B<n> any port rate"},
+    {"-USB", "offer the USB adapter rates"},
+    {"-ONLINE=NONE|RTS|DTR", "line of the ONLINE signal"},
+    {"-RESET=NONE|RTS|DTR", "line of the RESET signal"},
+    {"-TRACE", "write every byte to Chipwright.trc"},
+    {"-DEBUG", "log transfer times"},
+    {"-ICE", "ignore the blank-check result"},
+    {"-S5", "no S5 record check"},
+    {"-PSV", "PSV option of the loader"},
+    {"-ASE=<list>", "sectors to erase in automatic mode"},
+    {"-TB, -TBDB, -OFFSET=<hex>", "block transfer, blocked file, block offset"},
+    {"-XEN, -XCS<n>, -XASR/-XACR/-XAWR<hex>, -XCER", "external flash"},
+    {"-h, --help", "this text"},
+};
+
+}  // namespace
+
+bool WantsUnattendedRun(const std::vector<std::string>& args) {
+    return HasParameter(args, {"-Q"});
+}
+
+bool WantsHelp(const std::vector<std::string>& args) {
+    return HasParameter(args, {"-h", "--help"});
+}
+
+std::string UsageText() {
+    std::string text = "Usage: chipwright [port] [options] [file or directory]\n\n";
+    for (const UsageRow& row : kUsage) {
+        std::string option = std::string("  ") + row.option;
+        if (option.size() < 24) option.resize(24, ' ');
+        text += option + "  " + row.meaning + "\n";
+    }
+    text +=
+        "\nCOM numbers map to devices through COMPORTS (e.g. \"3=/dev/ttyUSB0\") or "
+        "comports.ini;\nwithout a map COMn is /dev/ttyS<n-1>.\n";
+    return text;
 }
 
 void ApplySignalRequests(SignalLines& lines, const std::vector<SignalRequest>& requests) {

@@ -68,6 +68,13 @@ struct CommandLine {
 // there), so a path holding "-E" or "-D2" changes nothing.
 CommandLine ParseCommandLine(const std::vector<std::string>& args);
 
+// -Q anywhere on the command line: the run is unattended, also when an
+// earlier parameter stops the parsing.
+bool WantsUnattendedRun(const std::vector<std::string>& args);
+// -h or --help anywhere: print UsageText and end, with no window.
+bool WantsHelp(const std::vector<std::string>& args);
+std::string UsageText();
+
 void ApplySignalRequests(SignalLines& lines, const std::vector<SignalRequest>& requests);
 void ApplyExtFlashOps(ExtFlashSettings& ext, const std::vector<ExtFlashOp>& ops);
 

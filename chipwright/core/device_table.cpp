@@ -1,6 +1,6 @@
 #include "chipwright/core/device_table.h"
 
-#include "chipwright/core/text_utils.h"
+#include "platform/text_format.h"
 
 namespace chipwright {
 
@@ -234,7 +234,7 @@ std::optional<BaudInfo> BaudInfoFor(BaudInfoForm form, int baudrateIndex, int uc
     uint64_t value = wide ? kBaudInfo16[baudrateIndex] : kBaudInfo8[baudrateIndex];
     if (uclk != kReferenceUclk) value = value * static_cast<uint64_t>(uclk) / kReferenceUclk;
     if (value > (wide ? 0xFFFFu : 0xFFu)) return std::nullopt;
-    return BaudInfo{HexDigits(static_cast<uint32_t>(value), wide ? 4 : 2),
+    return BaudInfo{platform::formatHex(static_cast<uint32_t>(value), wide ? 4 : 2),
                     wide ? kBaudInfoAddress16 : kBaudInfoAddress8};
 }
 

@@ -1,5 +1,6 @@
 #include "link.h"
 
+#include "platform/text_format.h"
 #include "text_utils.h"
 
 #include <algorithm>
@@ -203,11 +204,10 @@ void Link::FlushInput() {
 
 namespace {
 
-int HexDigitValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    return 0;
+// A digit of a packed line that is no hex digit is sent as 0: the line was
+// checked when it was read, and the loader always took it so.
+int PackedDigit(char c) {
+    return std::max(platform::hexDigitValue(c), 0);
 }
 
 }  // namespace
@@ -217,8 +217,7 @@ int Link::SendPackedLine(std::string_view line, bool* echoOk) {
     for (size_t i = 0; i < line.size() && i < 2; ++i)
         bytes.push_back(static_cast<uint8_t>(line[i]));
     for (size_t i = 2; i + 1 < line.size() && bytes.size() < kMaxPackedBytes; i += 2)
-        bytes.push_back(
-            static_cast<uint8_t>(HexDigitValue(line[i]) * 16 + HexDigitValue(line[i + 1])));
+        bytes.push_back(static_cast<uint8_t>(PackedDigit(line[i]) * 16 + PackedDigit(line[i + 1])));
     const int sent = port_.isOpen() ? port_.write(bytes.data(), static_cast<int>(bytes.size())) : 0;
     NoteWritten(sent);
     bool ok = sent == static_cast<int>(bytes.size());
@@ -249,19 +248,13 @@ void Link::SetResetLine(bool active) {
     DriveLine(signals_.lines.reset, LineAsserted(active, signals_.resetLevelHigh));
 }
 
-std::string Link::ResetTimeError() const {
-    return CheckResetTime(signals_.resetTimeText).error;
-}
-
-bool Link::Wait10ms() {
-    const auto check = CheckResetTime(signals_.resetTimeText);
-    if (!check.ms) return false;
-    resetTimer_->setInterval(*check.ms);
+void Link::Wait10ms() {
+    // A timer of no interval would never end the wait.
+    resetTimer_->setInterval(std::max(signals_.resetTimeMs, 1));
     resetTimer_->setTag(0);
     resetTimer_->setEnabled(true);
     while (resetTimer_->tag() != 1) ProcessMessages();
     resetTimer_->setEnabled(false);
-    return true;
 }
 
 int64_t Link::TimeOfDayMs() const {
@@ -287,8 +280,7 @@ OpenResult Link::OpenLink(int comNumber, int baud) {
     return {};
 }
 
-bool Link::CloseLink() {
-    if (!CheckResetTime(signals_.resetTimeText).ms) return false;
+void Link::CloseLink() {
     FlushInput();
     SetOnlineLine(false);
     SetResetLine(true);
@@ -297,7 +289,6 @@ bool Link::CloseLink() {
     port_.close();
     state_.portOpen = false;
     SetResetLine(false);  // the port is closed by now: changes nothing
-    return true;
 }
 
 void Link::ClosePortQuietly() {

@@ -23,12 +23,13 @@ using LogSink = std::function<void(const std::string&)>;
 // signal_lines.h), their active levels and the reset pulse length.
 struct SignalConfig {
     SignalLines lines;
-    bool onlineLevelHigh = false;      // RG_OL_LEVEL: "low" at every start
-    bool resetLevelHigh = false;       // RB_RST_LEVEL
-    std::string resetTimeText = "10";  // milliseconds, as typed
+    bool onlineLevelHigh = false;  // RG_OL_LEVEL: "low" at every start
+    bool resetLevelHigh = false;   // RB_RST_LEVEL
+    int resetTimeMs = 10;          // the reset pulse
 };
 
-// Program-wide run state shared by the window, the boot ROM and the flash loader.
+// Run state of the link. The engines own it; the window reads it and changes
+// it only through the link's named operations.
 struct LinkState {
     bool portOpen = false;         // the port was opened for the port number in use
     bool connected = false;        // the boot ROM answered the start characters
@@ -78,8 +79,20 @@ public:
     Link(const Link&) = delete;
     Link& operator=(const Link&) = delete;
 
-    LinkState& state() { return state_; }
     const LinkState& state() const { return state_; }
+    // Abort, Quit and Disconnect: the running operation stops at its next look.
+    void requestAbort() { state_.abortRequested = true; }
+    // A wait counted outside the link (the erase countdown) starts afresh ...
+    void ClearErrorAndAbort() {
+        state_.linkError = 0;
+        state_.abortRequested = false;
+    }
+    // ... and ends with a time-out.
+    void SignalTimeout() { state_.linkError = 1; }
+    // The line type, as the handshake found it (tests set it directly).
+    void setEchoMode(bool on) { state_.echoMode = on; }
+    // 255 not connected, 0 idle, 1..5 a boot-ROM operation; the loader sets it after Call.
+    void setBootRomActivity(int activity) { state_.bootRomActivity = activity; }
     SignalConfig& signalConfig() { return signals_; }
     platform::SerialPort& port() { return port_; }
     platform::Runtime& runtime() { return runtime_; }
@@ -126,11 +139,8 @@ public:
 
     void SetOnlineLine(bool active);
     void SetResetLine(bool active);
-    // Waits the reset time; false (without waiting) when the reset time is
-    // not a positive number of milliseconds.
-    bool Wait10ms();
-    // Text for a refused reset time; empty when it is valid.
-    std::string ResetTimeError() const;
+    // Waits the reset time.
+    void Wait10ms();
 
     // Milliseconds since local midnight through the runtime's wall clock.
     int64_t TimeOfDayMs() const;
@@ -139,14 +149,17 @@ public:
     // no flow control. Logs "COM n open" on success.
     OpenResult OpenLink(int comNumber, int baud);
     // Disconnect: discard input, ONLINE inactive, a reset pulse, close.
-    // False (and nothing done) when the reset time is not valid.
-    bool CloseLink();
+    void CloseLink();
     // Quit: discard input and close without the reset pulse.
     void ClosePortQuietly();
     bool SetRate(int baud);
     bool SetStopBits(platform::StopBits stopBits);
 
 private:
+    // The protocol engines drive the state directly.
+    friend class BootRomEngine;
+    LinkState& mutableState() { return state_; }
+
     bool WaitForWriteSpace();
     // Pumps messages while more() holds; false when the port closed or its
     // transmit queue stood still for kWriteStallMs.

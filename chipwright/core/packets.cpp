@@ -1,15 +1,11 @@
 #include "chipwright/core/packets.h"
 
-#include "chipwright/core/text_utils.h"
+#include "platform/text_format.h"
 
 namespace chipwright {
 
-std::optional<uint32_t> ParseAddressText(std::string_view text) {
-    return ParseHex32(text);
-}
-
 std::string AddressLogText(uint32_t address) {
-    return HexDigits(address, 8);
+    return platform::formatHex(address, 8);
 }
 
 uint16_t AddToChecksum(uint16_t running, const uint8_t* data, size_t size) {
@@ -24,8 +20,9 @@ ChecksumResult EvaluateChecksum(uint8_t c0, uint8_t c1, uint16_t running) {
     result.match = result.received == running;
     result.logLines = {
         "  received checksum = " + std::to_string(result.received) + " (0x" +
-            HexDigits(result.received, 4) + ")",
-        "calculated checksum = " + std::to_string(running) + " (0x" + HexDigits(running, 4) + ")",
+            platform::formatHex(result.received, 4) + ")",
+        "calculated checksum = " + std::to_string(running) + " (0x" +
+            platform::formatHex(running, 4) + ")",
         result.match ? "OK - checksums match" : "FAILED - checksum error !",
     };
     return result;
@@ -131,7 +128,7 @@ LoaderSizeCheck CheckLoaderFileSize(uint64_t size) {
     LoaderSizeCheck check;
     check.count = static_cast<uint16_t>(size & 0xFFFF);
     const std::string sizeLine =
-        "Filesize=" + std::to_string(size) + " (0x" + HexDigits(check.count, 4) + ")";
+        "Filesize=" + std::to_string(size) + " (0x" + platform::formatHex(check.count, 4) + ")";
     if (size > kMaxLoaderFileBytes) {
         // The count field would carry the size modulo 65536 and the boot ROM
         // would take a different number of bytes than sent: refuse instead.
@@ -146,23 +143,24 @@ LoaderSizeCheck CheckLoaderFileSize(uint64_t size) {
     return check;
 }
 
-WriteByteValue ParseWriteByteValue(std::string_view text, bool twoByteForm) {
+platform::Result<std::vector<uint8_t>> ParseWriteByteValue(std::string_view text,
+                                                           bool twoByteForm) {
+    using R = platform::Result<std::vector<uint8_t>>;
     while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
     while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
-    const std::optional<uint32_t> value = text.empty() ? std::nullopt : ParseHex32(text);
-    if (!value) {
-        return {{}, "Write byte: \"" + std::string(text) + "\" is not a hexadecimal value !"};
-    }
+    const std::optional<uint32_t> value = text.empty() ? std::nullopt : platform::parseHex32(text);
+    if (!value)
+        return R::failed("Write byte: \"" + std::string(text) + "\" is not a hexadecimal value !");
     if (twoByteForm && text.size() >= 3) {
-        if (*value > 0xFFFF) {
-            return {{}, "Write byte: \"" + std::string(text) + "\" does not fit into two bytes !"};
-        }
-        return {{static_cast<uint8_t>(*value >> 8), static_cast<uint8_t>(*value)}, {}};
+        if (*value > 0xFFFF)
+            return R::failed("Write byte: \"" + std::string(text) +
+                             "\" does not fit into two bytes !");
+        return std::vector<uint8_t>{static_cast<uint8_t>(*value >> 8),
+                                    static_cast<uint8_t>(*value)};
     }
-    if (*value > 0xFF) {
-        return {{}, "Write byte: \"" + std::string(text) + "\" does not fit into one byte !"};
-    }
-    return {{static_cast<uint8_t>(*value)}, {}};
+    if (*value > 0xFF)
+        return R::failed("Write byte: \"" + std::string(text) + "\" does not fit into one byte !");
+    return std::vector<uint8_t>{static_cast<uint8_t>(*value)};
 }
 
 }  // namespace chipwright

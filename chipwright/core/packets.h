@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/status.h"
+
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -11,9 +13,6 @@ namespace chipwright {
 
 // ---- Addresses ----
 
-// An address text made eight digits long with leading "0"; nullopt when it is
-// not hexadecimal or longer than eight significant digits.
-std::optional<uint32_t> ParseAddressText(std::string_view text);
 // A3 A2 A1 A0 as eight upper-case hex digits ("reading ... bytes from <this>h").
 std::string AddressLogText(uint32_t address);
 
@@ -128,10 +127,6 @@ LoaderSizeCheck CheckLoaderFileSize(uint64_t size);
 // The value of Write Byte: devices with the two-byte form send a text of three
 // or more digits as two bytes, high byte first; otherwise one byte. A text that
 // is not hex or does not fit is refused with a message.
-struct WriteByteValue {
-    std::vector<uint8_t> bytes;
-    std::string error;  // set when bytes is empty
-};
-WriteByteValue ParseWriteByteValue(std::string_view text, bool twoByteForm);
+platform::Result<std::vector<uint8_t>> ParseWriteByteValue(std::string_view text, bool twoByteForm);
 
 }  // namespace chipwright

@@ -42,16 +42,14 @@ std::string ResolveResultPath(const std::string& fileName, const std::string& cu
     return (std::filesystem::path(currentDir) / name).string();
 }
 
-bool WriteResultFile(const std::string& path, const std::string& line, std::string* error) {
+platform::Status WriteResultFile(const std::string& path, const std::string& line) {
     std::ofstream out(path, std::ios::out | std::ios::trunc | std::ios::binary);
     if (out) out << line << '\n';
     out.close();
-    if (!out) {
-        if (error)
-            *error = "Result file " + path + " could not be written: " + std::strerror(errno);
-        return false;
-    }
-    return true;
+    if (!out)
+        return platform::Status::failed("Result file " + path +
+                                        " could not be written: " + std::strerror(errno));
+    return platform::Status::done();
 }
 
 }  // namespace chipwright

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/status.h"
+
 #include <optional>
 #include <string>
 
@@ -47,7 +49,7 @@ ResultAction ResultOnQuit(ResultState& state);
 
 // A relative name is taken relative to the current directory of that moment.
 std::string ResolveResultPath(const std::string& fileName, const std::string& currentDir);
-// Creates the file anew with the one line. False (and *error) when it fails.
-bool WriteResultFile(const std::string& path, const std::string& line, std::string* error);
+// Creates the file anew with the one line.
+platform::Status WriteResultFile(const std::string& path, const std::string& line);
 
 }  // namespace chipwright

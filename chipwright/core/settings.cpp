@@ -98,7 +98,7 @@ ChipwrightSettings ReadSettings(const platform::IniFile& ini, const std::string&
     return s;
 }
 
-bool WriteSettings(platform::IniFile& ini, const ChipwrightSettings& s) {
+platform::Status WriteSettings(platform::IniFile& ini, const ChipwrightSettings& s) {
     bool ok = ini.writeString("PROGFILE", "Name", s.progFile);
     ok &= ini.writeString("PROGFILE", "WORKPATH", s.workPath);
     ok &= ini.writeString("PROGFILE", "USERPATH", s.userPath);
@@ -113,7 +113,8 @@ bool WriteSettings(platform::IniFile& ini, const ChipwrightSettings& s) {
     const bool hasDevice = CodeToListPosition(s.deviceCode).has_value();
     ok &= ini.writeInteger("DEVICE", "ID", hasDevice ? s.deviceCode : kNoDeviceCode);
     ok &= WriteExtFlash(ini, s.extFlash);
-    return ok;
+    if (!ok) return platform::Status::failed("unable to write " + ini.path());
+    return platform::Status::done();
 }
 
 int StartupBaudrateIndex(int index, bool usbRates) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "chipwright/core/signal_lines.h"
+#include "platform/status.h"
 
 #include <array>
 #include <string>
@@ -45,8 +46,8 @@ struct ChipwrightSettings {
 // with SetOnlineState / SetResetState on top of `lines` (the window's state).
 ChipwrightSettings ReadSettings(const platform::IniFile& ini, const std::string& programDir,
                                 SignalLines lines = {});
-// Writes every key; false when the file could not be written.
-bool WriteSettings(platform::IniFile& ini, const ChipwrightSettings& settings);
+// Writes every key.
+platform::Status WriteSettings(platform::IniFile& ini, const ChipwrightSettings& settings);
 
 // The Baudrate index at start-up: without USB rates an index above 4 becomes 4;
 // an index the list does not have means no selection (-1).

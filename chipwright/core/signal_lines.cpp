@@ -14,14 +14,14 @@ void SetState(int& target, int& other, int line) {
     target = line;
 }
 
-std::string Pick(int& target, int other, int line) {
-    if (!ValidLine(line)) return {};
+platform::Status Pick(int& target, int other, int line) {
+    if (!ValidLine(line)) return platform::Status::done();
     if (line != kLineNone && line == other) {
         target = kLineNone;
-        return "Signal already in use!";
+        return platform::Status::failed("Signal already in use!");
     }
     target = line;
-    return {};
+    return platform::Status::done();
 }
 
 }  // namespace
@@ -33,10 +33,10 @@ void SetResetState(SignalLines& lines, int line) {
     SetState(lines.reset, lines.online, line);
 }
 
-std::string PickOnlineLine(SignalLines& lines, int line) {
+platform::Status PickOnlineLine(SignalLines& lines, int line) {
     return Pick(lines.online, lines.reset, line);
 }
-std::string PickResetLine(SignalLines& lines, int line) {
+platform::Status PickResetLine(SignalLines& lines, int line) {
     return Pick(lines.reset, lines.online, line);
 }
 

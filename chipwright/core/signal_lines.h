@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/status.h"
+
 #include <string>
 
 namespace chipwright {
@@ -19,10 +21,10 @@ void SetOnlineState(SignalLines& lines, int line);
 void SetResetState(SignalLines& lines, int line);
 
 // RB_ONLINEClick / RB_RESETClick (the user picks a line): a line the other
-// signal already uses is refused and the picked signal falls back to "none".
-// Returns the text for status bar panel 0 ("" or "Signal already in use!").
-std::string PickOnlineLine(SignalLines& lines, int line);
-std::string PickResetLine(SignalLines& lines, int line);
+// signal already uses is refused ("Signal already in use!", for status bar
+// panel 0) and the picked signal falls back to "none".
+platform::Status PickOnlineLine(SignalLines& lines, int line);
+platform::Status PickResetLine(SignalLines& lines, int line);
 
 // A line is asserted (SETRTS / SETDTR) when its signal is active at level
 // "low", or inactive at level "high".

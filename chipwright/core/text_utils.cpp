@@ -13,19 +13,6 @@ constexpr int64_t kMsPerDay = 24LL * 3600 * 1000;
 // for it cannot be aborted.
 constexpr long long kMaxResetTimeMs = 60000;
 
-int HexDigitValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    return -1;
-}
-
-std::string_view TrimBlanks(std::string_view text) {
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
-    return text;
-}
-
 }  // namespace
 
 std::string FormatElapsed(int64_t ms) {
@@ -53,36 +40,6 @@ int64_t ElapsedSinceMs(int64_t startOfDayMs, int64_t nowOfDayMs) {
     int64_t elapsed = nowOfDayMs - startOfDayMs;
     if (elapsed < 0) elapsed += kMsPerDay;
     return elapsed;
-}
-
-uint32_t HexToInt(std::string_view text) {
-    uint32_t value = 0;
-    for (char c : text) {
-        const int digit = HexDigitValue(c);
-        value = value * 16 + static_cast<uint32_t>(digit < 0 ? 0 : digit);
-    }
-    return value;
-}
-
-bool IsHexText(std::string_view text) {
-    for (char c : text) {
-        if (HexDigitValue(c) < 0) return false;
-    }
-    return true;
-}
-
-std::optional<uint32_t> ParseHex32(std::string_view text) {
-    if (!IsHexText(text)) return std::nullopt;
-    while (text.size() > 1 && text.front() == '0') text.remove_prefix(1);
-    if (text.size() > 8) return std::nullopt;
-    return HexToInt(text);
-}
-
-std::string HexDigits(uint32_t value, int digits) {
-    char buffer[16];
-    std::snprintf(buffer, sizeof buffer, "%0*X", digits < 0 ? 0 : (digits > 8 ? 8 : digits),
-                  static_cast<unsigned>(value));
-    return buffer;
 }
 
 std::string FileVersionText(const std::optional<FileVersion>& version) {
@@ -120,20 +77,18 @@ std::string CaptionWithVersion(const std::string& caption, const std::string& ve
     return head + versionText;
 }
 
-ResetTimeCheck CheckResetTime(std::string_view text) {
-    const std::string_view digits = TrimBlanks(text);
-    long long value = 0;
-    auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
-    if (digits.empty() || ec != std::errc() || end != digits.data() + digits.size()) {
-        return {std::nullopt,
-                "Reset time \"" + std::string(text) + "\" is not a number of milliseconds !"};
+platform::Result<int> CheckResetTime(std::string_view text) {
+    const std::optional<long long> value = platform::parseInt(text);
+    if (!value) {
+        return platform::Result<int>::failed("Reset time \"" + std::string(text) +
+                                             "\" is not a number of milliseconds !");
     }
-    if (value < 1 || value > kMaxResetTimeMs) {
-        return {std::nullopt, "Reset time must be between 1 and " +
-                                  std::to_string(kMaxResetTimeMs) +
-                                  " ms (given: " + std::string(digits) + ") !"};
+    if (*value < 1 || *value > kMaxResetTimeMs) {
+        return platform::Result<int>::failed("Reset time must be between 1 and " +
+                                             std::to_string(kMaxResetTimeMs) +
+                                             " ms (given: " + platform::trim(text) + ") !");
     }
-    return {static_cast<int>(value), {}};
+    return static_cast<int>(*value);
 }
 
 }  // namespace chipwright

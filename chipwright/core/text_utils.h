@@ -1,5 +1,8 @@
 #pragma once
 
+#include "platform/status.h"
+#include "platform/text_format.h"
+
 #include <chrono>
 #include <cstdint>
 #include <optional>
@@ -17,23 +20,13 @@ int64_t TimeOfDayMs(std::chrono::system_clock::time_point when);
 // still comes out positive.
 int64_t ElapsedSinceMs(int64_t startOfDayMs, int64_t nowOfDayMs);
 
-// Value of a hexadecimal text without prefix ("1f4000" and "1F4000" give
-// 2048000, "" gives 0). Characters that are no hex digit count as 0 and
-// digits beyond 32 bits fall off the top; use ParseHex32 to refuse such texts.
-uint32_t HexToInt(std::string_view text);
-// Strict form: only hex digits, at most 8 significant ones. Empty gives 0.
-std::optional<uint32_t> ParseHex32(std::string_view text);
-bool IsHexText(std::string_view text);
-
-// Upper-case hex of value, padded with leading zeros to at least `digits`.
-std::string HexDigits(uint32_t value, int digits);
 // An address or word for the flash loader, padded to the width the target
 // needs (AddressDigits / WordDigits of the device table).
 inline std::string AddressText(uint32_t address, int addressDigits) {
-    return HexDigits(address, addressDigits);
+    return platform::formatHex(address, addressDigits);
 }
 inline std::string WordText(uint32_t word, int wordDigits) {
-    return HexDigits(word, wordDigits);
+    return platform::formatHex(word, wordDigits);
 }
 
 struct FileVersion {
@@ -52,10 +45,6 @@ std::string CaptionWithVersion(const std::string& caption, const std::string& ve
 
 // The reset pulse length: a positive decimal number of milliseconds. A 0 would
 // make the reset wait endless, so it is refused like a non-number.
-struct ResetTimeCheck {
-    std::optional<int> ms;
-    std::string error;  // set when ms is empty
-};
-ResetTimeCheck CheckResetTime(std::string_view text);
+platform::Result<int> CheckResetTime(std::string_view text);
 
 }  // namespace chipwright

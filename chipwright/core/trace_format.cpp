@@ -1,6 +1,6 @@
 #include "chipwright/core/trace_format.h"
 
-#include "chipwright/core/text_utils.h"
+#include "platform/text_format.h"
 
 namespace chipwright {
 
@@ -8,7 +8,7 @@ std::string FormatTraceDataLine(const uint8_t* data, size_t size) {
     if (size > kTraceBytesPerLine) size = kTraceBytesPerLine;
     std::string line;
     for (size_t i = 0; i < kTraceBytesPerLine; ++i) {
-        line += i < size ? HexDigits(data[i], 2) : "  ";
+        line += i < size ? platform::formatHex(data[i], 2) : "  ";
         line += (i == 7 && size >= 8) ? '-' : ' ';
     }
     line += "   ";
@@ -78,11 +78,13 @@ TraceFile::~TraceFile() {
     stop();
 }
 
-bool TraceFile::start(const std::string& path) {
+platform::Status TraceFile::start(const std::string& path) {
     stop();
     formatter_.reset();
     out_.open(path, std::ios::out | std::ios::trunc | std::ios::binary);
-    return out_.is_open();
+    if (!out_.is_open())
+        return platform::Status::failed("unable to create trace file " + path + " !");
+    return platform::Status::done();
 }
 
 void TraceFile::stop() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/serial_port.h"
+#include "platform/status.h"
 
 #include <cstdint>
 #include <fstream>
@@ -54,8 +55,8 @@ class TraceFile {
 public:
     TraceFile();
     ~TraceFile();
-    // False when the file could not be created.
-    bool start(const std::string& path);
+    // Fails when the file cannot be created.
+    platform::Status start(const std::string& path);
     void stop();
     bool active() const { return out_.is_open(); }
     TraceFormatter& formatter() { return formatter_; }

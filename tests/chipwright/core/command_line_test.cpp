@@ -74,7 +74,7 @@ TEST(CommandLine, ExactCaseOptions) {
     EXPECT_FALSE(Parse({"-online=RTS"}).signalRequests.size());
     EXPECT_EQ(Parse({"-B500000"}).baudrateIndex, 5);
     EXPECT_EQ(Parse({"-D123"}).deviceCode, 12);  // positions 3 and 4
-    EXPECT_EQ(Parse({"-D99"}).deviceCode, 99);   // no device: the caller leaves no selection
+    EXPECT_EQ(Parse({"-D22"}).deviceCode, 22);
 }
 
 TEST(CommandLine, NonNumberEndsStartUp) {
@@ -88,6 +88,10 @@ TEST(CommandLine, NonNumberEndsStartUp) {
         {{"-C", "-Q"}, "'' is not a valid hexadecimal value"},
         {{"-D1x", "-Q"}, "'1x' is not a valid integer value"},
         {{"-ATP=many", "-Q"}, "'many' is not a valid integer value"},
+        // A code without a device would leave the list empty and connect anyway.
+        {{"-D99", "-Q"}, "'99' is not a device code (0 to 22, except 10)"},
+        {{"-D10", "-Q"}, "'10' is not a device code (0 to 22, except 10)"},
+        {{"-D23", "-Q"}, "'23' is not a device code (0 to 22, except 10)"},
     };
     for (const auto& c : cases) {
         const CommandLine cl = ParseCommandLine(c.args);
@@ -171,6 +175,17 @@ TEST(FileArgument, Rules) {
         EXPECT_EQ(arg.resultCode.has_value(), c.kind == K::IllegalExtension) << c.args.back();
     }
     EXPECT_EQ(ClassifyFileArgument({"3", "/x/a.txt"}).resultCode, 1);
+}
+
+TEST(CommandLine, UnattendedAndHelpAreSeenAnywhere) {
+    // -Q after a parameter that stops the parsing still makes the run unattended.
+    EXPECT_TRUE(WantsUnattendedRun({"-UCLK=x", "3", "-q"}));
+    EXPECT_FALSE(WantsUnattendedRun({"3", "-Qx", "/dir/-Q"}));
+    for (const char* help : {"-h", "--help", "-H", "--HELP"}) EXPECT_TRUE(WantsHelp({"3", help}));
+    EXPECT_FALSE(WantsHelp({"-help", "-hh"}));
+    const std::string usage = UsageText();
+    for (const char* option : {"-D<n>", "-E<file>", "-Q", "-SPEED", "COMPORTS"})
+        EXPECT_NE(usage.find(option), std::string::npos) << option;
 }
 
 }  // namespace

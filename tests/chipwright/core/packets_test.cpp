@@ -100,15 +100,15 @@ TEST(WriteByte, TwoBytesOnlyForTheTwoByteForm) {
         {"ff", false, {0xFF}},
     };
     for (const auto& c : cases) {
-        const WriteByteValue v = ParseWriteByteValue(c.text, c.twoByte);
-        EXPECT_EQ(v.bytes, c.bytes) << c.text;
-        EXPECT_TRUE(v.error.empty()) << c.text;
+        const auto v = ParseWriteByteValue(c.text, c.twoByte);
+        ASSERT_TRUE(v.ok()) << c.text << ": " << v.reason();
+        EXPECT_EQ(*v, c.bytes) << c.text;
     }
     for (auto [text, twoByte] :
          {std::pair{"01D0", false}, {"12345", true}, {"", true}, {"X1", false}, {"1 2", true}}) {
-        const WriteByteValue v = ParseWriteByteValue(text, twoByte);
-        EXPECT_TRUE(v.bytes.empty()) << text;
-        EXPECT_FALSE(v.error.empty()) << text;
+        const auto v = ParseWriteByteValue(text, twoByte);
+        EXPECT_FALSE(v.ok()) << text;
+        EXPECT_FALSE(v.reason().empty()) << text;
     }
 }
 

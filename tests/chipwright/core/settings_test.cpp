@@ -74,7 +74,7 @@ TEST_F(SettingsFile, RoundTrip) {
     out.extFlash.awr[2] = "3F2F";
     {
         platform::IniFile ini(path_);
-        ASSERT_TRUE(WriteSettings(ini, out));
+        ASSERT_TRUE(WriteSettings(ini, out).ok());
     }
     platform::IniFile ini(path_);
     const ChipwrightSettings in = ReadSettings(ini, ProgramDir());
@@ -106,7 +106,7 @@ TEST_F(SettingsFile, NoSelectionIsWrittenAsItsMarkers) {
     out.baudrateIndex = -1;
     out.deviceCode = 30;
     platform::IniFile ini(path_);
-    ASSERT_TRUE(WriteSettings(ini, out));
+    ASSERT_TRUE(WriteSettings(ini, out).ok());
     EXPECT_EQ(ini.readInteger("PORT", "Baudrate", 0), -1);
     EXPECT_EQ(ini.readInteger("DEVICE", "ID", 0), 10);
 }

@@ -37,40 +37,13 @@ TEST(ElapsedSinceMs, RunAcrossMidnightStaysPositive) {
     EXPECT_EQ(ElapsedSinceMs(86399000, 500), 1500);
 }
 
-TEST(HexToInt, DigitsOfBothCases) {
-    const struct {
-        const char* text;
-        uint32_t value;
-    } cases[] = {
-        {"", 0},
-        {"0", 0},
-        {"1f4000", 2048000},
-        {"1F4000", 2048000},
-        {"aBcD", 0xABCD},
-        {"FFFFFFFF", 0xFFFFFFFF},
-        {"042000", 0x42000},
-        {"100000000", 0},  // the ninth digit falls off the top
-    };
-    for (const auto& c : cases) EXPECT_EQ(HexToInt(c.text), c.value) << c.text;
-}
-
-TEST(ParseHex32, RefusesWhatHexToIntWouldMisread) {
-    EXPECT_EQ(ParseHex32(""), 0u);
-    EXPECT_EQ(ParseHex32("0001F4000"), 0x1F4000u);  // leading zeros do not count
-    EXPECT_EQ(ParseHex32("FFFFFFFF"), 0xFFFFFFFFu);
-    EXPECT_FALSE(ParseHex32("100000000"));
-    EXPECT_FALSE(ParseHex32("12G4"));
-    EXPECT_FALSE(ParseHex32(" 12"));
-    EXPECT_FALSE(ParseHex32("0x12"));
-}
-
-TEST(HexDigits, PadsToTheTargetWidth) {
-    EXPECT_EQ(HexDigits(0x1170, 4), "1170");
-    EXPECT_EQ(HexDigits(0xD0, 4), "00D0");
+TEST(AddressText, PadsToTheTargetWidth) {
+    EXPECT_EQ(WordText(0x1170, 4), "1170");
+    EXPECT_EQ(WordText(0xD0, 4), "00D0");
     EXPECT_EQ(AddressText(0x40000, 6), "040000");
     EXPECT_EQ(AddressText(0x1000000, 8), "01000000");
     EXPECT_EQ(WordText(0xabc, 8), "00000ABC");
-    EXPECT_EQ(HexDigits(0x123456, 2), "123456");  // never cut
+    EXPECT_EQ(AddressText(0x123456, 2), "123456");  // never cut
 }
 
 TEST(FileVersion, TextAndCaption) {
@@ -89,12 +62,12 @@ TEST(FileVersion, TextAndCaption) {
 }
 
 TEST(CheckResetTime, RefusesZeroAndNonNumbers) {
-    EXPECT_EQ(CheckResetTime("10").ms, 10);
-    EXPECT_EQ(CheckResetTime(" 250 ").ms, 250);
+    EXPECT_EQ(CheckResetTime("10").valueOr(0), 10);
+    EXPECT_EQ(CheckResetTime(" 250 ").valueOr(0), 250);
     for (const char* bad : {"0", "", "abc", "-5", "10ms", "1.5", "99999999999999999999"}) {
-        const ResetTimeCheck check = CheckResetTime(bad);
-        EXPECT_FALSE(check.ms) << bad;
-        EXPECT_FALSE(check.error.empty()) << bad;
+        const platform::Result<int> check = CheckResetTime(bad);
+        EXPECT_FALSE(check.ok()) << bad;
+        EXPECT_FALSE(check.reason().empty()) << bad;
     }
 }
 

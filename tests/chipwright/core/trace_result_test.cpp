@@ -63,7 +63,7 @@ TEST(TraceFile, WritesLinesAndFlushesOnStop) {
     const fs::path path = fs::temp_directory_path() / "chipwright-trace-test.trc";
     {
         TraceFile file;
-        ASSERT_TRUE(file.start(path.string()));
+        ASSERT_TRUE(file.start(path.string()).ok());
         auto sink = TraceSinkFor(file.formatter());
         const uint8_t v = 'V';
         const uint8_t f = 'F';
@@ -78,7 +78,8 @@ TEST(TraceFile, WritesLinesAndFlushesOnStop) {
     fs::remove(path);
 
     TraceFile bad;
-    EXPECT_FALSE(bad.start("/nonexistent-dir/x/Chipwright.trc"));
+    EXPECT_EQ(bad.start("/nonexistent-dir/x/Chipwright.trc").reason(),
+              "unable to create trace file /nonexistent-dir/x/Chipwright.trc !");
 }
 
 TEST(RecordResult, ThreeForms) {
@@ -130,12 +131,14 @@ TEST(ResultFile, WrittenAnewRelativeToTheCurrentDirectory) {
     EXPECT_EQ(ResolveResultPath("/abs/res.txt", dir.string()), "/abs/res.txt");
 
     std::ofstream(path) << "old content that is longer\n";
-    std::string error;
-    ASSERT_TRUE(WriteResultFile(path, ResultLine(kResultNoReply), &error)) << error;
+    const platform::Status written = WriteResultFile(path, ResultLine(kResultNoReply));
+    ASSERT_TRUE(written.ok()) << written.reason();
     EXPECT_EQ(ReadAll(path), "code=6\n");
 
-    EXPECT_FALSE(WriteResultFile((dir / "missing" / "res.txt").string(), "code=0", &error));
-    EXPECT_NE(error.find("could not be written"), std::string::npos);
+    const platform::Status failed =
+        WriteResultFile((dir / "missing" / "res.txt").string(), "code=0");
+    EXPECT_FALSE(failed.ok());
+    EXPECT_NE(failed.reason().find("could not be written"), std::string::npos);
     fs::remove_all(dir);
 }
 

@@ -45,6 +45,10 @@ struct HandshakeCase {
     int startCharacters;
     bool echo;
 };
+// Test names and failures show the case by its name, not as raw bytes.
+void PrintTo(const HandshakeCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class HandshakeReplies : public HandshakeTest,
                          public ::testing::WithParamInterface<HandshakeCase> {};
@@ -92,7 +96,7 @@ TEST_F(HandshakeTest, SilentLineGetsNPlusOneStartCharacters50msApart) {
 }
 
 TEST_F(HandshakeTest, AbortEndsTheStartCharacters) {
-    bench.runtime.callAfter(120, [this] { bench.link->state().abortRequested = true; });
+    bench.runtime.callAfter(120, [this] { bench.link->requestAbort(); });
     const ConnectResult r = connect(30);
     EXPECT_EQ(r.status, BootRomStatus::Aborted);
     EXPECT_TRUE(r.aborted);
@@ -112,17 +116,10 @@ TEST_F(HandshakeTest, PortAndResetTimeProblemsAreReportedBeforeAnyTraffic) {
     EXPECT_EQ(busy.status, BootRomStatus::PortOpenFailed);
     EXPECT_FALSE(busy.detail.empty());
     bench.system.setBusy(LinkBench::kCom, false);
-
-    bench.link->signalConfig().resetTimeText = "0";
-    const ConnectResult reset = connect(3);
-    EXPECT_EQ(reset.status, BootRomStatus::BadResetTime);
-    EXPECT_FALSE(reset.detail.empty());
-    EXPECT_FALSE(bench.port->isOpen());
-    EXPECT_TRUE(device.received.empty());
 }
 
 TEST_F(HandshakeTest, ResetPulseHoldsOnlineWhileResetIsActive) {
-    bench.link->signalConfig().resetTimeText = "15";
+    bench.link->signalConfig().resetTimeMs = 15;
     answer({"FFF"});
     connect(3);
     // Lines seen: (RTS = RESET, DTR = ONLINE, both active low -> asserted when active).
@@ -190,6 +187,9 @@ struct StampCase {
     std::vector<std::string> lines;
     ChipIdResult::Kind kind;
 };
+void PrintTo(const StampCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class RomStampFallback : public ::testing::TestWithParam<StampCase> {};
 
@@ -273,7 +273,7 @@ TEST(BootRomKeepAlive, OnlyZxP7GetsItAndOnlyWhileTheBootRomIsIdle) {
         if (code == 13) {
             EXPECT_GE(b.chip.keepAliveCount(), 4);
             EXPECT_LE(b.chip.keepAliveCount(), 5);
-            b.state().bootRomActivity = 3;  // after Call the loader runs
+            b.bench.link->setBootRomActivity(3);  // after Call the loader runs
             const int before = b.chip.keepAliveCount();
             b.rt().advance(1000);
             EXPECT_EQ(b.chip.keepAliveCount(), before);

@@ -33,7 +33,7 @@ TEST_P(WriteFileEcho, LoaderLandsInRamWithMatchingChecksum) {
     std::vector<int> progress;
     b.engine.setProgress([&](int p) { progress.push_back(p); });
 
-    const BootRomResult r = b.engine.WriteFile("brlfbus4.bin", "040000");
+    const BootRomResult r = b.engine.WriteFile("brlfbus4.bin", 0x040000);
     ASSERT_TRUE(r.ok()) << r.detail;
     EXPECT_EQ(b.chip.memory().read(0x040000, file.size()), file);
     EXPECT_TRUE(b.logged("Filesize=1500 (0x05DC)"));
@@ -56,7 +56,7 @@ TEST(BootRomWriteFile, LoaderOver64KiBIsRefusedWithoutSendingACount) {
     Connected b(8);
     b.writeFile("big.bin", 70000);
     b.chip.clearLog();
-    const BootRomResult r = b.engine.WriteFile("big.bin", "040000");
+    const BootRomResult r = b.engine.WriteFile("big.bin", 0x040000);
     EXPECT_EQ(r.status, S::FileTooLarge);
     EXPECT_TRUE(b.logged("Max. File Size 64k !!!! File truncated !"));
     EXPECT_TRUE(b.logged("Filesize=70000 (0x1170)"));
@@ -68,25 +68,22 @@ TEST(BootRomWriteFile, LoaderOver64KiBIsRefusedWithoutSendingACount) {
 
 TEST(BootRomWriteFile, MissingOrUnnamedFile) {
     Connected b(8);
-    const BootRomResult missing = b.engine.WriteFile("nowhere.bin", "040000");
+    const BootRomResult missing = b.engine.WriteFile("nowhere.bin", 0x040000);
     EXPECT_EQ(missing.status, S::FileOpenError);
     EXPECT_TRUE(b.logged("File open error (nowhere.bin) !"));
     EXPECT_EQ(ResultCodesFor(BootRomOp::WriteFile, missing), std::vector<int>{5});
 
-    const BootRomResult unnamed = b.engine.WriteFile("", "040000");
+    const BootRomResult unnamed = b.engine.WriteFile("", 0x040000);
     EXPECT_EQ(unnamed.status, S::NoFile);
     EXPECT_TRUE(b.logged("no File specified !"));
     EXPECT_TRUE(ResultCodesFor(BootRomOp::WriteFile, unnamed).empty());
-
-    b.writeFile("ok.bin", 10);
-    EXPECT_EQ(b.engine.WriteFile("ok.bin", "04G000").status, S::BadInput);
 }
 
 TEST(BootRomWriteFile, RefusedCommandRecordsCode7) {
     Connected b(8);
     b.writeFile("l.bin", 100);
     b.chip.setFaults({.wrongAck = true});
-    const BootRomResult r = b.engine.WriteFile("l.bin", "040000");
+    const BootRomResult r = b.engine.WriteFile("l.bin", 0x040000);
     EXPECT_EQ(r.status, S::CommandNotAccepted);
     EXPECT_TRUE(b.logged("Command not accepted !"));
     EXPECT_FALSE(b.logged("write aborted - reset MCU and retry !"));
@@ -96,8 +93,8 @@ TEST(BootRomWriteFile, RefusedCommandRecordsCode7) {
 TEST(BootRomWriteFile, AbortInTheMiddleRecordsCode4First) {
     Connected b(8);
     b.writeFile("l.bin", 3000);
-    b.rt().callAfter(500, [&] { b.state().abortRequested = true; });
-    const BootRomResult r = b.engine.WriteFile("l.bin", "040000");
+    b.rt().callAfter(500, [&] { b.bench.link->requestAbort(); });
+    const BootRomResult r = b.engine.WriteFile("l.bin", 0x040000);
     EXPECT_EQ(r.status, S::TransferFailed);
     EXPECT_TRUE(r.aborted);
     EXPECT_TRUE(b.logged("user ABORT!"));
@@ -131,7 +128,7 @@ TEST(BootRomWriteFile, WrongChecksumFailsTheTransferWithCode8) {
         return {};
     };
     ASSERT_TRUE(bench.open());
-    const BootRomResult r = engine.WriteFile("l.bin", "040000");
+    const BootRomResult r = engine.WriteFile("l.bin", 0x040000);
     EXPECT_EQ(r.status, S::TransferFailed);
     EXPECT_TRUE(bench.logged("FAILED - checksum error !"));
     EXPECT_TRUE(bench.logged("write aborted - reset MCU and retry !"));
@@ -142,13 +139,13 @@ TEST(BootRomWriteFile, PacketRomWritesBlocksAndCallsTheLoader) {
     for (int code : {18, 21}) {
         Connected b(code);
         const auto file = b.writeFile("brl.bin", 1000);
-        const BootRomResult w = b.engine.WriteFile("brl.bin", "02FE00");
+        const BootRomResult w = b.engine.WriteFile("brl.bin", 0x02FE00);
         ASSERT_TRUE(w.ok()) << code;
         EXPECT_EQ(b.chip.memory().read(0x02FE00, file.size()), file) << code;
         EXPECT_TRUE(b.logged("write finished."));
         EXPECT_FALSE(b.logged("OK - checksums match")) << "no 16-bit checksum step";
 
-        const BootRomResult c = b.engine.Call("030000");
+        const BootRomResult c = b.engine.Call(0x030000);
         ASSERT_TRUE(c.ok()) << code;
         b.rt().advance(20);  // the call packet still on the wire
         EXPECT_EQ(b.chip.callAddresses(), std::vector<uint32_t>{0x030000});
@@ -166,6 +163,10 @@ struct WriteByteCase {
     std::string address;
     std::vector<uint8_t> bytes;
 };
+// Test names and failures show the case as device, value and address.
+void PrintTo(const WriteByteCase& c, std::ostream* os) {
+    *os << "device " << c.code << ", \"" << c.value << "\" at " << c.address;
+}
 
 class WriteByte : public ::testing::TestWithParam<WriteByteCase> {};
 
@@ -174,7 +175,9 @@ TEST_P(WriteByte, DevicesFrom12To22SendThreeOrMoreDigitsAsTwoBytes) {
     Connected b(c.code);
     const uint32_t at = static_cast<uint32_t>(std::stoul(c.address, nullptr, 16));
     const auto before = b.chip.memory().read(at, 2);
-    const BootRomResult r = b.engine.WriteByte(c.address, c.value);
+    const auto value = ParseWriteByteValue(c.value, b.engine.device()->boot.twoByteWriteByte);
+    ASSERT_TRUE(value.ok()) << value.reason();
+    const BootRomResult r = b.engine.WriteByte(at, *value);
     ASSERT_TRUE(r.ok()) << r.detail;
     EXPECT_TRUE(b.logged("write byte finished."));
     auto expected = c.bytes;
@@ -209,20 +212,20 @@ TEST(BootRomWriteByte, BusRegistersComeFirstAndTheirFailureStopsIt) {
         return false;
     });
     b.chip.clearLog();
-    const BootRomResult r = b.engine.WriteByte("02FFFE", "0270");
+    const BootRomResult r = b.engine.WriteByte(0x02FFFE, {0x02, 0x70});
     EXPECT_EQ(calls, 1);
     EXPECT_EQ(r.status, S::TransferFailed);
     EXPECT_EQ(ResultCodesFor(BootRomOp::WriteByte, r), std::vector<int>{8});
     EXPECT_FALSE(b.chipLogged("write")) << "nothing more is sent";
 }
 
-TEST(BootRomWriteByte, BadValuesAreRefusedBeforeSending) {
+TEST(BootRomWriteByte, NoValueIsRefusedBeforeSending) {
     Connected b(8);
-    for (const char* value : {"", "xyz", "1FF"}) {
-        const BootRomResult r = b.engine.WriteByte("03FFF0", value);
-        EXPECT_EQ(r.status, S::BadInput) << value;
-        EXPECT_FALSE(r.detail.empty()) << value;
-    }
+    b.chip.clearLog();
+    const BootRomResult r = b.engine.WriteByte(0x03FFF0, {});
+    EXPECT_EQ(r.status, S::BadInput);
+    EXPECT_FALSE(r.detail.empty());
+    EXPECT_TRUE(b.chip.requestLog().empty());
 }
 
 // ---- Read, Get Checksum, Call ---------------------------------------------------------
@@ -234,7 +237,7 @@ TEST(BootRomRead, ReadsBackWhatWasWrittenAndTheChecksumAgrees) {
     ASSERT_TRUE(b.engine.BSL_ZXK_Write(0x041000, data).ok());
     EXPECT_TRUE(b.logged("write byte finished."));
 
-    const BootRomResult r = b.engine.Read("041000", "12C", "dump.bin");
+    const BootRomResult r = b.engine.Read(0x041000, 0x12C, "dump.bin");
     ASSERT_TRUE(r.ok()) << r.detail;
     EXPECT_EQ(b.readFile("dump.bin"), data);
     EXPECT_TRUE(b.logged("\"read\""));
@@ -253,7 +256,7 @@ TEST(BootRomRead, ReadsBackWhatWasWrittenAndTheChecksumAgrees) {
 TEST(BootRomRead, CountsOver32KiBAreSplitIntoCompleteReads) {
     Connected b(8);
     b.chip.clearLog();
-    const BootRomResult r = b.engine.Read("1C0000", "8010", "dump.bin");
+    const BootRomResult r = b.engine.Read(0x1C0000, 0x8010, "dump.bin");
     ASSERT_TRUE(r.ok()) << r.detail;
     EXPECT_EQ(b.readFile("dump.bin").size(), 0x8010u);
     EXPECT_TRUE(b.chipLogged("read 001C0000, 32768 bytes"));
@@ -279,7 +282,7 @@ TEST(BootRomRead, AReadThatStopsHalfWayTimesOut) {
     };
     ASSERT_TRUE(bench.open());
     const int64_t start = bench.runtime.nowMs();
-    const BootRomResult r = engine.Read("1000", "10", "dump.bin");
+    const BootRomResult r = engine.Read(0x1000, 0x10, "dump.bin");
     EXPECT_EQ(r.status, S::Timeout);
     EXPECT_TRUE(bench.logged("ERROR : Time-Out !"));
     EXPECT_LT(bench.runtime.nowMs() - start, 1500) << "the gap after the last byte, not more";
@@ -289,7 +292,7 @@ TEST(BootRomRead, AReadThatStopsHalfWayTimesOut) {
 TEST(BootRomRead, PacketRomHasNoReadAndNoChecksum) {
     Connected b(18);
     b.chip.clearLog();
-    EXPECT_EQ(b.engine.Read("030000", "10", "dump.bin").status, S::NotSupported);
+    EXPECT_EQ(b.engine.Read(0x030000, 0x10, "dump.bin").status, S::NotSupported);
     EXPECT_TRUE(b.logged("BootRom-read is not supported by this BootRom"));
     EXPECT_EQ(b.engine.GetChecksum().status, S::NotSupported);
     EXPECT_TRUE(b.logged("single checksum reading is not supported by this BootRom"));
@@ -298,7 +301,7 @@ TEST(BootRomRead, PacketRomHasNoReadAndNoChecksum) {
 
 TEST(BootRomCall, CallsTheLoaderAndLeavesTheBootRom) {
     Connected b(8);
-    const BootRomResult r = b.engine.Call("040000");
+    const BootRomResult r = b.engine.Call(0x040000);
     ASSERT_TRUE(r.ok());
     b.rt().advance(20);  // the address bytes still on the wire
     EXPECT_EQ(b.chip.callAddresses(), std::vector<uint32_t>{0x040000});
@@ -310,7 +313,7 @@ TEST(BootRomCall, CallsTheLoaderAndLeavesTheBootRom) {
 TEST(BootRomCall, RefusedCallRecordsCode7) {
     Connected b(8);
     b.chip.setFaults({.wrongAck = true});
-    const BootRomResult r = b.engine.Call("040000");
+    const BootRomResult r = b.engine.Call(0x040000);
     EXPECT_EQ(r.status, S::CommandNotAccepted);
     EXPECT_TRUE(b.logged("Command not accepted !"));
     EXPECT_EQ(ResultCodesFor(BootRomOp::Call, r), std::vector<int>{7});
@@ -319,7 +322,7 @@ TEST(BootRomCall, RefusedCallRecordsCode7) {
 
 TEST(BootRomCall, PacketCallNeedsTheLoaderUnderTheCallAddress) {
     Connected b(18);
-    const BootRomResult r = b.engine.Call("030000");
+    const BootRomResult r = b.engine.Call(0x030000);
     EXPECT_EQ(r.status, S::BadInput);
     EXPECT_TRUE(b.chip.callAddresses().empty());
 }

@@ -35,7 +35,7 @@ public:
         request.attempts = attempts;
         return engine.Connect(request);
     }
-    LinkState& state() { return bench.link->state(); }
+    const LinkState& state() const { return bench.link->state(); }
     platform::VirtualRuntime& rt() { return bench.runtime; }
     const std::vector<std::string>& log() const { return bench.log; }
     bool logged(const std::string& line) const { return bench.logged(line); }

@@ -49,10 +49,10 @@ TEST_F(LinkTest, SignalChoicesDecideWhichLineMoves) {
     link.SetResetLine(true);
     EXPECT_EQ(device.lines.size(), opened + 1) << "RESET is on no line now";
 
-    EXPECT_EQ(PickResetLine(lines, kLineRts), "Signal already in use!");
+    EXPECT_EQ(PickResetLine(lines, kLineRts).reason(), "Signal already in use!");
     link.SetResetLine(true);
     EXPECT_EQ(device.lines.size(), opened + 1);
-    EXPECT_EQ(PickResetLine(lines, kLineDtr), "");
+    EXPECT_TRUE(PickResetLine(lines, kLineDtr).ok());
     link.SetResetLine(true);
     ASSERT_EQ(device.lines.size(), opened + 2);
     EXPECT_TRUE(device.lines.back().dtr);
@@ -60,19 +60,18 @@ TEST_F(LinkTest, SignalChoicesDecideWhichLineMoves) {
 }
 
 TEST_F(LinkTest, Wait10msLastsTheResetTime) {
-    link.signalConfig().resetTimeText = "25";
+    link.signalConfig().resetTimeMs = 25;
     const int64_t start = rt.nowUs();
-    EXPECT_TRUE(link.Wait10ms());
+    link.Wait10ms();
     EXPECT_NEAR(double(rt.nowUs() - start), 25000.0, 1000.0);
 }
 
-TEST_F(LinkTest, Wait10msRefusesResetTimesThatWouldHang) {
-    for (const char* text : {"0", "", "abc", "-5"}) {
-        link.signalConfig().resetTimeText = text;
+TEST_F(LinkTest, Wait10msEndsEvenWithoutAResetTime) {
+    for (int ms : {0, -5}) {
+        link.signalConfig().resetTimeMs = ms;
         const int64_t start = rt.nowUs();
-        EXPECT_FALSE(link.Wait10ms()) << text;
-        EXPECT_EQ(rt.nowUs(), start) << text;
-        EXPECT_FALSE(link.ResetTimeError().empty()) << text;
+        link.Wait10ms();
+        EXPECT_LE(rt.nowUs() - start, 2000) << ms;
     }
 }
 
@@ -98,12 +97,12 @@ TEST_F(LinkTest, OpenReportsMissingAndBusyPorts) {
 
 TEST_F(LinkTest, CloseLinkPulsesResetBeforeClosing) {
     ASSERT_TRUE(bench.open());
-    link.signalConfig().resetTimeText = "20";
+    link.signalConfig().resetTimeMs = 20;
     int64_t closedAt = -1;
     link.setTraceSink([&](TraceEvent e, const uint8_t*, size_t) {
         if (e == TraceEvent::Close) closedAt = rt.nowUs();
     });
-    ASSERT_TRUE(link.CloseLink());
+    link.CloseLink();
     EXPECT_FALSE(link.state().portOpen);
     EXPECT_FALSE(link.port().isOpen());
     ASSERT_FALSE(device.lines.empty());
@@ -111,13 +110,6 @@ TEST_F(LinkTest, CloseLinkPulsesResetBeforeClosing) {
     EXPECT_TRUE(pulse.rts) << "RESET (RTS, active low) asserted when the port closes";
     EXPECT_FALSE(pulse.dtr) << "ONLINE inactive";
     EXPECT_NEAR(double(closedAt - pulse.timeUs), 20000.0, 1000.0);
-}
-
-TEST_F(LinkTest, CloseLinkWithBadResetTimeLeavesThePortOpen) {
-    ASSERT_TRUE(bench.open());
-    link.signalConfig().resetTimeText = "0";
-    EXPECT_FALSE(link.CloseLink());
-    EXPECT_TRUE(link.port().isOpen());
 }
 
 // ---- sending and receiving -------------------------------------------------------------
@@ -132,7 +124,7 @@ TEST_F(LinkTest, WithoutEchoModeSendsSucceedOnASilentLine) {
 
 TEST_F(LinkTest, EchoModeComparesEveryEcho) {
     ASSERT_TRUE(bench.open());
-    link.state().echoMode = true;
+    link.setEchoMode(true);
 
     int64_t start = rt.nowMs();
     EXPECT_FALSE(link.SendByte('x')) << "no echo";
@@ -189,12 +181,13 @@ TEST_F(LinkTest, PollFlushAndLookAhead) {
 TEST_F(LinkTest, SendPackedLineConvertsHexPairsAfterTheType) {
     ASSERT_TRUE(bench.open());
     EXPECT_EQ(link.SendPackedLine("S30900001000a1B2C3F"), 10);  // odd last digit left out
+    EXPECT_EQ(link.SendPackedLine("S1zz"), 3);                  // no hex digit: sent as 0
     rt.advance(20);
-    const std::string want =
-        std::string("S3") + '\x09' + '\x00' + '\x00' + '\x10' + '\x00' + '\xA1' + '\xB2' + '\xC3';
+    const std::string want = std::string("S3") + '\x09' + '\x00' + '\x00' + '\x10' + '\x00' +
+                             '\xA1' + '\xB2' + '\xC3' + "S1" + '\x00';
     EXPECT_EQ(device.receivedText(), want);
 
-    link.state().echoMode = true;
+    link.setEchoMode(true);
     device.echo = true;
     bool echoOk = false;
     EXPECT_EQ(link.SendPackedLine("S1030000FC", &echoOk), 6);
@@ -205,14 +198,14 @@ TEST_F(LinkTest, SendPackedLineConvertsHexPairsAfterTheType) {
 }
 
 TEST_F(LinkTest, Timer1SetsLinkErrorWhenItRunsOut) {
-    link.state().linkError = 0;
+    link.ClearErrorAndAbort();
     link.StartTimer1(50);
     rt.advance(49);
     EXPECT_EQ(link.state().linkError, 0);
     rt.advance(2);
     EXPECT_EQ(link.state().linkError, 1);
     link.StopTimer1();
-    link.state().linkError = 0;
+    link.ClearErrorAndAbort();
     rt.advance(200);
     EXPECT_EQ(link.state().linkError, 0);
 }

@@ -3,7 +3,6 @@
 // bytes have left the port, not from when they were queued.
 
 #include "chip_fixture.h"
-#include "platform/text_format.h"
 
 #include <gtest/gtest.h>
 
@@ -67,7 +66,7 @@ public:
     BootRomResult write(size_t bytes, uint32_t address) {
         file = writeFile("loader.bin", bytes);
         start = rt().nowMs();
-        return engine.WriteFile("loader.bin", platform::formatHex(address, 6));
+        return engine.WriteFile("loader.bin", address);
     }
     int64_t elapsedMs() const { return bench.runtime.nowMs() - start; }
 
@@ -129,7 +128,7 @@ TEST_P(DrainAbort, AbortEndsTheWaitForTheQueueAtOnce) {
     LongLine b(8, kUclk2400, GetParam());
     // Long after the last byte was queued, long before it has left.
     constexpr int64_t kAbortAtMs = 20000;
-    b.rt().callAfter(kAbortAtMs, [&] { b.state().abortRequested = true; });
+    b.rt().callAfter(kAbortAtMs, [&] { b.bench.link->requestAbort(); });
     const BootRomResult r = b.write(kDrainLoader, kRam8Loader);
     EXPECT_EQ(r.status, BootRomStatus::TransferFailed);
     EXPECT_TRUE(r.aborted);
@@ -214,7 +213,7 @@ public:
         std::ofstream(dir.path().toStdString() + "/l.bin", std::ios::binary)
             .write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(bytes));
         start = runtime.nowMs();
-        return engine.WriteFile("l.bin", platform::formatHex(kRam8Loader, 6));
+        return engine.WriteFile("l.bin", kRam8Loader);
     }
     int64_t elapsedMs() const { return runtime.nowMs() - start; }
     bool logged(const std::string& line) const {

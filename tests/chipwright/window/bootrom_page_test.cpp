@@ -29,6 +29,7 @@ TEST_F(BootRomPageTest, MissingLoaderRecordsCodeFiveAndQuits) {
     ASSERT_TRUE(form->link().state().connected);
     control<QPushButton>("BootRomWriteFileButton")->click();
     EXPECT_TRUE(logged("File open error (brlfbus4.bin) !"));
+    EXPECT_TRUE(logged("File tried: " + dir.path().toStdString() + "/brlfbus4.bin"));
     EXPECT_EQ(readFile("res.txt").substr(0, 6), "code=5");
     EXPECT_TRUE(form->quitDone());
 }

@@ -92,7 +92,9 @@ TEST_F(OptionsTest, SignalPageReachesTheLink) {
     control<platform::RadioGroup>("RB_RST_LEVEL")->click(1);
     EXPECT_TRUE(config.resetLevelHigh);
     control<QLineEdit>("ResetTimeEdit")->setText("40");
-    EXPECT_EQ(config.resetTimeText, "40");
+    EXPECT_EQ(config.resetTimeMs, 40);
+    control<QLineEdit>("ResetTimeEdit")->setText("0");
+    EXPECT_EQ(config.resetTimeMs, 40) << "a refused reset time leaves the last valid one";
 }
 
 TEST_F(OptionsTest, CommandLineSignalOptionsMoveTheOtherSignal) {

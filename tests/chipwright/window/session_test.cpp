@@ -1,4 +1,5 @@
-#include "chipwright/core/window/main_window.h"
+#include "chipwright/window/main_window.h"
+#include "platform/com_map.h"
 #include "platform/gui/radio_group.h"
 #include "platform/ini_file.h"
 #include "window_fixture.h"
@@ -15,7 +16,7 @@ using SessionTest = WindowTest;
 
 TEST_F(SessionTest, QuitWithResultFileAndNoOutcomeWritesCodeFour) {
     startWith({"-E" + path("res.txt")});
-    ASSERT_TRUE(form->program().result.pending);
+    ASSERT_TRUE(form->sequencer().result().pending);
     form->QuitButtonClick();
     EXPECT_EQ(readFile("res.txt").substr(0, 6), "code=4");
     EXPECT_FALSE(form->isVisible());
@@ -34,7 +35,7 @@ TEST_F(SessionTest, QuitAfterAnOutcomeKeepsIt) {
 TEST_F(SessionTest, IllegalLogNameWritesNoFile) {
     startWith({"-E"});
     EXPECT_TRUE(logged("Illegal log file name specified!"));
-    EXPECT_FALSE(form->program().result.pending);
+    EXPECT_FALSE(form->sequencer().result().pending);
 }
 
 TEST_F(SessionTest, SettingsFileIsReadAtStartAndWrittenOnClose) {
@@ -111,7 +112,7 @@ TEST_F(SessionTest, DisconnectClosesThePort) {
 TEST_F(SessionTest, DisconnectDuringAutomaticModeIsRefused) {
     addChip(8);
     startWith({"3", "-D8"});
-    form->program().autoMode = true;
+    form->sequencer().setAutoMode(true);
     form->DisconnectButtonClick();
     ASSERT_EQ(dialogs.count("messageBox"), 1);
     EXPECT_EQ(dialogs.shownOf("messageBox")[0].text, "Can not disconnect - automode in progress !");
@@ -124,6 +125,42 @@ TEST_F(SessionTest, MissingPortIsReportedAndConnectStaysEnabled) {
     EXPECT_EQ(dialogs.shownOf("messageBox")[0].caption, "Connect");
     EXPECT_EQ(dialogs.shownOf("messageBox")[0].text, "COM-Port does not exist !");
     EXPECT_TRUE(control<QPushButton>("ConnectButton")->isEnabled());
+}
+
+TEST_F(SessionTest, MissingPortBoxSaysWhereTheNumberLeads) {
+    const platform::ComPortMap map = platform::ComPortMap::parse("3=/tmp/chip-tty");
+    describePort = [map](int com) { return map.explain(com); };
+    startWith({"5", "-D8"});
+    ASSERT_EQ(dialogs.count("messageBox"), 1);
+    EXPECT_EQ(dialogs.shownOf("messageBox")[0].text,
+              "COM-Port does not exist !\n" + map.explain(5));
+    EXPECT_NE(map.explain(5).find("COMPORTS"), std::string::npos) << map.explain(5);
+    EXPECT_EQ(control<QLabel>("StatusPanel0")->text(), "COM-Port does not exist !");
+}
+
+TEST_F(SessionTest, UnattendedRunAnswersEveryBoxAndEndsWithItsCode) {
+    startWith({"5", "-D8", "-E" + path("res.txt"), "-Q"});
+    EXPECT_EQ(dialogs.count("messageBox"), 0) << "no box waits for an answer";
+    EXPECT_TRUE(logged("Connect: COM-Port does not exist !"));
+    EXPECT_TRUE(form->quitDone());
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_EQ(readFile("res.txt"), "code=4\n");
+}
+
+TEST_F(SessionTest, AutomaticModeShowsItsStepsAsTheSequencerReports) {
+    addChip(8);
+    startWith({"-D8"});
+    control<QLineEdit>("ComPortEdit")->setText("3");
+    form->sequencer().setAutoMode(true);
+    form->ConnectButtonClick();
+    ASSERT_TRUE(form->link().state().connected);
+    EXPECT_FALSE(control<QLabel>("StatusConnectImage")->isHidden());
+    EXPECT_TRUE(control<QLabel>("StatusDumpFlashloaderImage")->isHidden());
+
+    form->BootRomWriteFileButtonClick();  // no loader file here: code 5 ends automatic mode
+    EXPECT_EQ(control<QLabel>("StatusConnectLabel")->styleSheet(), "");
+    EXPECT_EQ(control<QLabel>("StatusDumpFlashloaderLabel")->styleSheet(), "color: red;");
+    EXPECT_FALSE(form->sequencer().autoMode());
 }
 
 TEST_F(SessionTest, TraceFileRecordsTheConnection) {

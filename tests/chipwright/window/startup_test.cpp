@@ -23,6 +23,10 @@ struct StartCase {
     bool quits;
     std::vector<std::pair<const char*, std::string>> fields;
 };
+// Test names and failures show the case by its name, not as raw bytes.
+void PrintTo(const StartCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 const StartCase kCases[] = {
     {"PortAndDeviceConnect",
@@ -117,6 +121,24 @@ const StartCase kCases[] = {
      "",
      false,
      {{"Edit17", "1F4000"}, {"FFCall_AddrEdit", "1F4000"}}},
+    {"UnknownDeviceCodeEndsAnUnattendedStartUp",
+     {"-E<dir>/res.txt", "3", "-D99", "-Q"},
+     Chip::Answering,
+     {"Chipwright: '99' is not a device code (0 to 22, except 10)"},
+     {"opening port"},
+     "Board TK",
+     "code=4",
+     true,
+     {}},
+    {"FailedSpeedUpRecordsEightAndQuits",
+     {"3", "-D8", "-F", "-SPEED", "-E<dir>/res.txt", "-Q"},
+     Chip::Silent,
+     {"Connection OK.", "\"write byte\" aborted - reset MCU and retry !"},
+     {},
+     "ZX-K3",
+     "code=8",
+     true,
+     {}},
     {"AttemptsAndResetTimeFromOptions",
      {"-ATP=40", "-RT=25"},
      Chip::None,
@@ -170,7 +192,7 @@ TEST_F(StartupTest, NumberOptionWithLetterShowsTheConversionError) {
     addChip(8);
     startWith({"-UCLK=x", "3"});
     EXPECT_EQ(dialogs.count("messageBox"), 1);
-    EXPECT_FALSE(form->program().portGiven);
+    EXPECT_FALSE(form->sequencer().portGiven());
 }
 
 TEST_F(StartupTest, DeviceEightShowsItsSectorLabels) {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "chipwright/core/window/main_window.h"
+#include "chipwright/window/main_window.h"
 #include "platform/gui/scripted_dialogs.h"
 #include "platform/sim_serial.h"
 #include "platform/virtual_runtime.h"
@@ -48,7 +48,7 @@ protected:
     TForm1& startWith(std::vector<std::string> arguments) {
         const std::string path = dir.path().toStdString();
         form = std::make_unique<TForm1>(
-            AppContext{runtime, serial, dialogs, path, path, std::move(arguments)});
+            AppContext{runtime, serial, dialogs, path, path, std::move(arguments), describePort});
         form->start();
         return *form;
     }
@@ -98,6 +98,8 @@ protected:
     QString savedDir;
     std::unique_ptr<sim::ChipSimulator> chip;
     std::unique_ptr<TForm1> form;
+    // What the program's COM map would say about a port; empty: nothing.
+    std::function<std::string(int)> describePort;
 };
 
 }  // namespace chipwright::test

@@ -1,11 +1,14 @@
 #pragma once
 
 #include "app_context.h"
+#include "chipwright/core/automatic.h"
 #include "chipwright/core/bootrom.h"
 #include "chipwright/core/link.h"
 #include "chipwright/core/result_file.h"
 #include "chipwright/core/settings.h"
 #include "chipwright/core/trace_format.h"
+#include "controls.h"
+#include "platform/gui/unattended_dialogs.h"
 
 #include <QMainWindow>
 
@@ -28,14 +31,12 @@ class RadioGroup;
 
 namespace chipwright {
 
-// Program-wide values of the window (the link's own state lives in LinkState).
+// Program-wide values of the window (the link's own state lives in LinkState,
+// the run's automatic mode and result in the Sequencer).
 struct ProgramState {
     std::string programDir;
     std::string workPath;
     std::string userPath;
-    bool autoMode = false;
-    bool portGiven = false;
-    ResultState result;
     bool showTimings = false;
     bool disconnectRequested = false;
     int uclk = 4;
@@ -124,7 +125,8 @@ public:
     ProgramState& program() { return program_; }
     Link& link() { return *link_; }
     BootRomEngine& engine() { return *engine_; }
-    bool quitDone() const { return quitDone_; }
+    Sequencer& sequencer() { return *sequencer_; }
+    bool quitDone() const { return sequencer_->quitDone(); }
     std::optional<int> selectedDeviceCode() const;
     std::string settingsPath() const;
 
@@ -145,8 +147,9 @@ private:
     // Start-up pieces.
     void ApplySettings(const ChipwrightSettings& settings);
     ChipwrightSettings CollectSettings() const;
-    bool ApplyCommandLine();
-    void ApplyFileArgument();
+    void ApplyCommandLine(const CommandLine& cl);
+    void ShowStartPages();
+    void ApplyFileArgument(const FileArgument& arg);
     void SetBaudrateList(bool usbRates, int index);
     void SelectDeviceCode(std::optional<int> code);
     void RestoreCallAddress();
@@ -157,7 +160,11 @@ private:
     void SetProgress(int percent);
     void BeginOperation();
     void EndOperation();
-    void RecordCodes(const std::vector<int>& codes);
+    void Show(const SequencerEvent& e);
+    // A field's value, or its reason in the log.
+    template <class T>
+    bool Taken(const platform::Result<T>& field);
+    platform::Dialogs& dialogs() { return *dialogs_; }
     void PrepareEngine();
     void SyncSignalsToLink();
     void ShowSignalLines();
@@ -167,16 +174,14 @@ private:
     void ExtFlashToWidgets(const ExtFlashSettings& ext);
     ExtFlashSettings ExtFlashFromWidgets() const;
 
-    template <class T>
-    T* control(const char* name) const {
-        return findChild<T*>(QString::fromLatin1(name));
-    }
-
     AppContext context_;
     ProgramState program_;
+    Controls ui_;
+    std::unique_ptr<platform::UnattendedDialogs> dialogs_;
     std::unique_ptr<platform::SerialPort> port_;
     std::unique_ptr<Link> link_;
     std::unique_ptr<BootRomEngine> engine_;
+    std::unique_ptr<Sequencer> sequencer_;
     TraceFile trace_;
     std::unique_ptr<platform::Timer> timer2_;
     int eraseSeconds_ = 0;
@@ -190,7 +195,6 @@ private:
 
     bool activated_ = false;
     bool closing_ = false;
-    bool quitDone_ = false;
     bool settingsWritten_ = false;
     bool updatingControls_ = false;
     int previousChipErase_ = 50;

@@ -28,15 +28,24 @@ constexpr int kPanel1Width = 50;
 TForm1::TForm1(AppContext context) : context_(std::move(context)) {
     setObjectName("Form1");
     setWindowTitle(kCaption);
+    dialogs_ = std::make_unique<platform::UnattendedDialogs>(
+        context_.dialogs, [this](const std::string& line) { Log(line); });
+    dialogs_->setUnattended(WantsUnattendedRun(context_.arguments));
     port_ = context_.serial.createPort();
     link_ = std::make_unique<Link>(
         *port_, context_.runtime, [this](const std::string& line) { Log(line); },
         [this](int n) { return context_.serial.exists(n); });
     engine_ = std::make_unique<BootRomEngine>(*link_);
     engine_->setProgress([this](int percent) { SetProgress(percent); });
+    sequencer_ =
+        std::make_unique<Sequencer>(*link_, *engine_, [this](const SequencerEvent& e) { Show(e); });
+    sequencer_->setPortDescriber(context_.describePort);
     timer2_ = context_.runtime.createTimer(1000, false);
     timer2_->onTimer = [this] { Timer2Timer(); };
     BuildFrame();
+    // Every control the handlers use, found once: a missing one is a build error of the window.
+    if (const platform::Status bound = BindControls(*this, ui_); !bound)
+        qFatal("%s", bound.reason().c_str());
     FormCreate();
 }
 
@@ -141,7 +150,7 @@ void TForm1::SetProgress(int percent) {
 }
 
 void TForm1::AbortBtnClick() {
-    link_->state().abortRequested = true;
+    link_->requestAbort();
 }
 
 std::string TForm1::settingsPath() const {

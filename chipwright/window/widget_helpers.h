@@ -44,7 +44,8 @@ void SetLabelRed(QLabel* label, bool red);
 }  // namespace chipwright
 
 namespace chipwright {
+struct Controls;
 // The mirrored field pairs of the window (Edit16/FFProgFile_FileEdit,
 // Edit17/FFCall_AddrEdit); called once every page exists.
-void ConnectMirrors(QWidget& window);
+void ConnectMirrors(const Controls& ui);
 }  // namespace chipwright

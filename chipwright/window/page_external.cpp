@@ -58,38 +58,37 @@ QWidget* TForm1::BuildExternalFlashPage() {
 
 // The chip-select controls follow "Enable ext. Flash" and each area its own box.
 void TForm1::CB_ExtFlash_enableClick() {
-    const bool enabled = control<QCheckBox>("CB_ExtFlash_enable")->isChecked();
+    const bool enabled = ui_.CB_ExtFlash_enable->isChecked();
     for (int n = 0; n < kChipSelectCount; ++n) {
-        QCheckBox* cs = findChild<QCheckBox*>(AreaName("CS", n));
+        QCheckBox* cs = ui_.CS[n];
         cs->setEnabled(enabled);
         const bool area = enabled && cs->isChecked();
-        findChild<QCheckBox*>(AreaName("CE", n))->setEnabled(area);
-        for (const char* reg : {"ASR", "ACR", "AWR"})
-            findChild<QLineEdit*>(AreaName(reg, n))->setEnabled(area);
+        ui_.CE[n]->setEnabled(area);
+        for (QLineEdit* reg : {ui_.ASR[n], ui_.ACR[n], ui_.AWR[n]}) reg->setEnabled(area);
     }
 }
 
 void TForm1::ExtFlashToWidgets(const ExtFlashSettings& ext) {
-    control<QCheckBox>("CB_ExtFlash_enable")->setChecked(ext.enable);
+    ui_.CB_ExtFlash_enable->setChecked(ext.enable);
     for (int n = 0; n < kChipSelectCount; ++n) {
-        findChild<QCheckBox*>(AreaName("CS", n))->setChecked(ext.chipSelect[n]);
-        findChild<QCheckBox*>(AreaName("CE", n))->setChecked(ext.chipErase[n]);
-        findChild<QLineEdit*>(AreaName("ASR", n))->setText(QString::fromStdString(ext.asr[n]));
-        findChild<QLineEdit*>(AreaName("ACR", n))->setText(QString::fromStdString(ext.acr[n]));
-        findChild<QLineEdit*>(AreaName("AWR", n))->setText(QString::fromStdString(ext.awr[n]));
+        ui_.CS[n]->setChecked(ext.chipSelect[n]);
+        ui_.CE[n]->setChecked(ext.chipErase[n]);
+        ui_.ASR[n]->setText(QString::fromStdString(ext.asr[n]));
+        ui_.ACR[n]->setText(QString::fromStdString(ext.acr[n]));
+        ui_.AWR[n]->setText(QString::fromStdString(ext.awr[n]));
     }
     CB_ExtFlash_enableClick();
 }
 
 ExtFlashSettings TForm1::ExtFlashFromWidgets() const {
     ExtFlashSettings ext;
-    ext.enable = control<QCheckBox>("CB_ExtFlash_enable")->isChecked();
+    ext.enable = ui_.CB_ExtFlash_enable->isChecked();
     for (int n = 0; n < kChipSelectCount; ++n) {
-        ext.chipSelect[n] = findChild<QCheckBox*>(AreaName("CS", n))->isChecked();
-        ext.chipErase[n] = findChild<QCheckBox*>(AreaName("CE", n))->isChecked();
-        ext.asr[n] = findChild<QLineEdit*>(AreaName("ASR", n))->text().toStdString();
-        ext.acr[n] = findChild<QLineEdit*>(AreaName("ACR", n))->text().toStdString();
-        ext.awr[n] = findChild<QLineEdit*>(AreaName("AWR", n))->text().toStdString();
+        ext.chipSelect[n] = ui_.CS[n]->isChecked();
+        ext.chipErase[n] = ui_.CE[n]->isChecked();
+        ext.asr[n] = ui_.ASR[n]->text().toStdString();
+        ext.acr[n] = ui_.ACR[n]->text().toStdString();
+        ext.awr[n] = ui_.AWR[n]->text().toStdString();
     }
     return ext;
 }

@@ -1,3 +1,4 @@
+#include "field_input.h"
 #include "main_window.h"
 #include "widget_helpers.h"
 
@@ -16,12 +17,6 @@ constexpr int kMaxTimeoutSeconds = 3599;
 // Countdown tick of the erase time-out display.
 constexpr int kTimer2IntervalMs = 1000;
 
-// A decimal text; anything else reads as 0.
-int DecimalOrZero(const QString& text) {
-    bool ok = false;
-    const int value = text.trimmed().toInt(&ok);
-    return ok ? value : 0;
-}
 }  // namespace
 
 QWidget* TForm1::BuildOptionsPage() {
@@ -29,18 +24,22 @@ QWidget* TForm1::BuildOptionsPage() {
     auto* grid = new QGridLayout(page);
     grid->addWidget(new QLabel("Working directory : ", page), 0, 0);
     grid->addWidget(NewEdit(page, "Edit20"), 0, 1);
-    grid->addWidget(NewButton(page, "Button21", "Change"), 0, 2);
+    QPushButton* changeWork = NewButton(page, "Button21", "Change");
+    grid->addWidget(changeWork, 0, 2);
     grid->addWidget(new QLabel("User directory : ", page), 1, 0);
     grid->addWidget(NewEdit(page, "Edit21"), 1, 1);
-    grid->addWidget(NewButton(page, "Button22", "Change"), 1, 2);
+    QPushButton* changeUser = NewButton(page, "Button22", "Change");
+    grid->addWidget(changeUser, 1, 2);
     grid->addWidget(new QLabel("Time-out for chip-erase : ", page), 2, 0);
-    grid->addWidget(NewEdit(page, "Edit22", "50", 60), 2, 1);
+    QLineEdit* chipErase = NewEdit(page, "Edit22", "50", 60);
+    grid->addWidget(chipErase, 2, 1);
     auto* seconds = new ClickLabel("seconds", page);
     seconds->setObjectName("Label38");
     seconds->onClick = [this] { Label38Click(); };
     grid->addWidget(seconds, 2, 2);
     grid->addWidget(new QLabel("Time-out for sector-erase : ", page), 3, 0);
-    grid->addWidget(NewEdit(page, "Edit23", "60", 60), 3, 1);
+    QLineEdit* sectorErase = NewEdit(page, "Edit23", "60", 60);
+    grid->addWidget(sectorErase, 3, 1);
     grid->addWidget(new QLabel("seconds", page), 3, 2);
     QCheckBox* trace =
         NewCheck(page, "CreateTrace",
@@ -51,23 +50,19 @@ QWidget* TForm1::BuildOptionsPage() {
         3);
     grid->setRowStretch(6, 1);
 
-    connect(control<QPushButton>("Button21"), &QPushButton::clicked, this,
-            [this] { Button21Click(); });
-    connect(control<QPushButton>("Button22"), &QPushButton::clicked, this,
-            [this] { Button22Click(); });
-    connect(control<QLineEdit>("Edit22"), &QLineEdit::textChanged, this,
-            [this] { Edit22Change(); });
-    connect(control<QLineEdit>("Edit23"), &QLineEdit::textChanged, this,
-            [this] { Edit23Change(); });
+    connect(changeWork, &QPushButton::clicked, this, [this] { Button21Click(); });
+    connect(changeUser, &QPushButton::clicked, this, [this] { Button22Click(); });
+    connect(chipErase, &QLineEdit::textChanged, this, [this] { Edit22Change(); });
+    connect(sectorErase, &QLineEdit::textChanged, this, [this] { Edit23Change(); });
     connect(trace, &QCheckBox::clicked, this, [this] { CreateTraceClick(); });
     return page;
 }
 
 void TForm1::Button21Click() {
-    const std::string path = control<QLineEdit>("Edit20")->text().toStdString();
+    const std::string path = ui_.Edit20->text().toStdString();
     if (!QDir(QString::fromStdString(path)).exists()) {
-        context_.dialogs.messageBox("Change", "Directory does not exist: \"" + path + "\"",
-                                    {platform::DialogButton::Ok}, platform::MessageIcon::Error);
+        dialogs().messageBox("Change", "Directory does not exist: \"" + path + "\"",
+                             {platform::DialogButton::Ok}, platform::MessageIcon::Error);
         return;
     }
     program_.workPath = path;
@@ -77,7 +72,7 @@ void TForm1::Button21Click() {
 }
 
 void TForm1::Button22Click() {
-    program_.userPath = control<QLineEdit>("Edit21")->text().toStdString();
+    program_.userPath = ui_.Edit21->text().toStdString();
     Log("new user directory : " + program_.userPath);
 }
 
@@ -88,13 +83,13 @@ void TForm1::ChangeToWorkPath() {
 // Takes 1..3599 seconds; anything else is refused and the previous value put back.
 bool TForm1::TimeoutEditChange(QLineEdit* edit, int& value) {
     if (updatingControls_) return false;
-    const int typed = DecimalOrZero(edit->text());
+    const int typed = DecimalOrZero(edit->text().toStdString());
     if (typed >= kMinTimeoutSeconds && typed <= kMaxTimeoutSeconds) {
         value = typed;
         return true;
     }
-    context_.dialogs.messageBox("Timeout Error", "Timeout value must be between 1 and 3600 seconds",
-                                {platform::DialogButton::Ok}, platform::MessageIcon::Error);
+    dialogs().messageBox("Timeout Error", "Timeout value must be between 1 and 3600 seconds",
+                         {platform::DialogButton::Ok}, platform::MessageIcon::Error);
     updatingControls_ = true;
     edit->setText(QString::number(value));
     updatingControls_ = false;
@@ -102,27 +97,26 @@ bool TForm1::TimeoutEditChange(QLineEdit* edit, int& value) {
 }
 
 void TForm1::Edit22Change() {
-    TimeoutEditChange(control<QLineEdit>("Edit22"), program_.chipEraseTimeout);
+    TimeoutEditChange(ui_.Edit22, program_.chipEraseTimeout);
 }
 
 void TForm1::Edit23Change() {
-    TimeoutEditChange(control<QLineEdit>("Edit23"), program_.sectorEraseTimeout);
+    TimeoutEditChange(ui_.Edit23, program_.sectorEraseTimeout);
 }
 
 // A dry run of the chip-erase countdown: runs until aborted or timed out.
 void TForm1::Label38Click() {
-    LinkState& st = link_->state();
-    st.linkError = 0;
-    st.abortRequested = false;
+    const LinkState& st = link_->state();
+    link_->ClearErrorAndAbort();
     eraseSeconds_ = 0;
     eraseLimit_ = program_.chipEraseTimeout;
     timer2_->setInterval(kTimer2IntervalMs);
     timer2_->setEnabled(true);
     SetProgress(0);
-    control<QPushButton>("AbortBtn")->setEnabled(true);
-    while (!st.abortRequested && st.linkError == 0 && !quitDone_)
+    ui_.AbortBtn->setEnabled(true);
+    while (!st.abortRequested && st.linkError == 0 && !quitDone())
         context_.runtime.processMessages();
-    control<QPushButton>("AbortBtn")->setEnabled(false);
+    ui_.AbortBtn->setEnabled(false);
     SetProgress(0);
     timer2_->setEnabled(false);
 }
@@ -132,21 +126,21 @@ void TForm1::Timer2Timer() {
     ++eraseSeconds_;
     const int limit = std::max(eraseLimit_, 1);
     SetProgress(static_cast<int>(std::lround(eraseSeconds_ * 100.0 / limit)));
-    if (eraseSeconds_ >= eraseLimit_) link_->state().linkError = 1;
+    if (eraseSeconds_ >= eraseLimit_) link_->SignalTimeout();
     SetStatus(1, "timeout in " + std::to_string(eraseLimit_ - eraseSeconds_) + "sec");
 }
 
 void TForm1::CreateTraceClick() {
-    if (!control<QCheckBox>("CreateTrace")->isChecked()) {
+    if (!ui_.CreateTrace->isChecked()) {
         link_->setTraceSink({});
         trace_.stop();
         return;
     }
     ChangeToWorkPath();
     const std::string path = program_.workPath + "/" + kTraceFileName;
-    if (!trace_.start(path)) {
-        Log("unable to create trace file " + path + " !");
-        control<QCheckBox>("CreateTrace")->setChecked(false);
+    if (const platform::Status started = trace_.start(path); !started) {
+        Log(started.reason());
+        ui_.CreateTrace->setChecked(false);
         return;
     }
     TraceFormatter& f = trace_.formatter();

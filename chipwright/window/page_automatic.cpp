@@ -1,28 +1,27 @@
+#include "controls.h"
 #include "main_window.h"
 #include "widget_helpers.h"
 
 #include <QGridLayout>
 #include <QPixmap>
 
+#include <iterator>
+
 namespace chipwright {
 
 namespace {
-// The eight steps of automatic mode: check image and label.
-struct AutoStep {
-    const char* image;
-    const char* label;
-    const char* caption;
+// Captions of the eight steps of automatic mode, in AutoStep order.
+constexpr const char* kStepCaptions[] = {
+    "Connect ",
+    "Dump Flashloader",
+    "Start Flashloader",
+    "Initialize Flashmode",
+    "Blank Check",
+    "Erase flash, if necessary",
+    "Program flash and verify",
+    "Call application at address",
 };
-constexpr AutoStep kAutoSteps[] = {
-    {"StatusConnectImage", "StatusConnectLabel", "Connect "},
-    {"StatusDumpFlashloaderImage", "StatusDumpFlashloaderLabel", "Dump Flashloader"},
-    {"StatusStartFlashloaderImage", "StatusStartFlashloaderLabel", "Start Flashloader"},
-    {"StatusInitFlashmodeImage", "StatusInitFlashmodeLabel", "Initialize Flashmode"},
-    {"StatusBlankCheckImage", "StatusBlankCheckLabel", "Blank Check"},
-    {"StatusFlashEraseImage", "StatusFlashEraseLabel", "Erase flash, if necessary"},
-    {"StatusProgramFlashImage", "StatusProgramFlashLabel", "Program flash and verify"},
-    {"StatusCallApplicationImage", "StatusCallApplicationLabel", "Call application at address"},
-};
+static_assert(std::size(kStepCaptions) == kAutoStepCount);
 constexpr int kStepImageSize = 16;
 
 QLabel* NewStepImage(QWidget* parent, const char* name) {
@@ -50,9 +49,10 @@ QWidget* TForm1::BuildAutomaticPage() {
     auto* page = new QWidget(this);
     auto* grid = new QGridLayout(page);
     int row = 0;
-    for (const AutoStep& step : kAutoSteps) {
-        grid->addWidget(NewStepImage(page, step.image), row, 0);
-        grid->addWidget(NewLabel(page, step.label, step.caption), row, 1);
+    for (int i = 0; i < kAutoStepCount; ++i) {
+        const auto step = static_cast<AutoStep>(i);
+        grid->addWidget(NewStepImage(page, StepImageName(step)), row, 0);
+        grid->addWidget(NewLabel(page, StepLabelName(step), kStepCaptions[i]), row, 1);
         ++row;
     }
     grid->addWidget(new QLabel("File to program : ", page), row, 0, 1, 2);
@@ -72,10 +72,9 @@ QWidget* TForm1::BuildAutomaticPage() {
 }
 
 // Called once every page exists: the mirrored field pairs.
-void ConnectMirrors(QWidget& window) {
-    auto find = [&](const char* name) { return window.findChild<QLineEdit*>(name); };
-    Mirror(find("Edit16"), find("FFProgFile_FileEdit"));
-    Mirror(find("Edit17"), find("FFCall_AddrEdit"));
+void ConnectMirrors(const Controls& ui) {
+    Mirror(ui.Edit16, ui.FFProgFile_FileEdit);
+    Mirror(ui.Edit17, ui.FFCall_AddrEdit);
 }
 
 }  // namespace chipwright

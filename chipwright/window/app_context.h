@@ -4,6 +4,7 @@
 #include "platform/runtime.h"
 #include "platform/serial_port.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,8 @@ struct AppContext {
     std::string programDir;              // ProgramDir: loaders, default work and user paths
     std::string settingsDir;             // where Chipwright.Ini is kept
     std::vector<std::string> arguments;  // command-line parameters, without the program name
+    // Where a COM number leads and by which rule, for messages; may be empty.
+    std::function<std::string(int comNumber)> describePort = {};
 };
 
 }  // namespace chipwright

@@ -1,3 +1,4 @@
+#include "field_input.h"
 #include "main_window.h"
 #include "widget_helpers.h"
 
@@ -36,35 +37,31 @@ QWidget* TForm1::BuildSignalsPage() {
     reset->onClick = guarded(&TForm1::RB_RESETClick);
     onlineLevel->onClick = guarded(&TForm1::RG_OL_LEVELClick);
     resetLevel->onClick = guarded(&TForm1::RB_RST_LEVELClick);
-    connect(edit, &QLineEdit::textChanged, this, [this](const QString& text) {
-        link_->signalConfig().resetTimeText = text.toStdString();
-    });
+    connect(edit, &QLineEdit::textChanged, this, [this] { SyncSignalsToLink(); });
     return page;
 }
 
 void TForm1::RB_ONLINEClick() {
     SignalLines& lines = link_->signalConfig().lines;
-    SetStatus(0, PickOnlineLine(lines, control<platform::RadioGroup>("RB_ONLINE")->itemIndex()));
+    SetStatus(0, PickOnlineLine(lines, ui_.RB_ONLINE->itemIndex()).reason());
     ShowSignalLines();
 }
 
 void TForm1::RB_RESETClick() {
     SignalLines& lines = link_->signalConfig().lines;
-    SetStatus(0, PickResetLine(lines, control<platform::RadioGroup>("RB_RESET")->itemIndex()));
+    SetStatus(0, PickResetLine(lines, ui_.RB_RESET->itemIndex()).reason());
     ShowSignalLines();
 }
 
 // The line shows the new level at once.
 void TForm1::RG_OL_LEVELClick() {
-    link_->signalConfig().onlineLevelHigh =
-        control<platform::RadioGroup>("RG_OL_LEVEL")->itemIndex() == 1;
+    link_->signalConfig().onlineLevelHigh = ui_.RG_OL_LEVEL->itemIndex() == 1;
     link_->SetOnlineLine(link_->state().connected);
 }
 
 // RESET stays inactive under the new level.
 void TForm1::RB_RST_LEVELClick() {
-    link_->signalConfig().resetLevelHigh =
-        control<platform::RadioGroup>("RB_RST_LEVEL")->itemIndex() == 1;
+    link_->signalConfig().resetLevelHigh = ui_.RB_RST_LEVEL->itemIndex() == 1;
     link_->SetResetLine(false);
 }
 
@@ -72,17 +69,20 @@ void TForm1::RB_RST_LEVELClick() {
 void TForm1::ShowSignalLines() {
     const SignalLines& lines = link_->signalConfig().lines;
     updatingControls_ = true;
-    control<platform::RadioGroup>("RB_ONLINE")->setItemIndex(lines.online);
-    control<platform::RadioGroup>("RB_RESET")->setItemIndex(lines.reset);
+    ui_.RB_ONLINE->setItemIndex(lines.online);
+    ui_.RB_RESET->setItemIndex(lines.reset);
     updatingControls_ = false;
 }
 
 // The page's fields into the link before an operation that drives the lines.
+// A reset time that is no valid number leaves the last valid one; Connect and
+// Disconnect refuse it before they pulse.
 void TForm1::SyncSignalsToLink() {
     SignalConfig& config = link_->signalConfig();
-    config.onlineLevelHigh = control<platform::RadioGroup>("RG_OL_LEVEL")->itemIndex() == 1;
-    config.resetLevelHigh = control<platform::RadioGroup>("RB_RST_LEVEL")->itemIndex() == 1;
-    config.resetTimeText = control<QLineEdit>("ResetTimeEdit")->text().toStdString();
+    config.onlineLevelHigh = ui_.RG_OL_LEVEL->itemIndex() == 1;
+    config.resetLevelHigh = ui_.RB_RST_LEVEL->itemIndex() == 1;
+    if (const auto ms = ResetTimeField(ui_.ResetTimeEdit->text().toStdString()))
+        config.resetTimeMs = *ms;
 }
 
 }  // namespace chipwright
