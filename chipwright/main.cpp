@@ -65,7 +65,8 @@ int main(int argc, char** argv) {
 
     QApplication app(argc, argv);
     QApplication::setApplicationName("chipwright");
-    QApplication::setApplicationDisplayName(chipwright::TForm1::kApplicationTitle);
+    // The application title names the program in the desktop's lists; it is
+    // not set as Qt's display name, which X11 would append to every caption.
 
     const std::string settingsDir = platform::settingsDir("chipwright");
     platform::QtRuntime runtime;

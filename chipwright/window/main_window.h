@@ -71,6 +71,7 @@ enum Page : int {
 class TForm1 : public QMainWindow {
 public:
     static constexpr const char* kCaption = "QXL KT-Flashprogrammer V4.0";
+    // The program's name in the desktop's lists (its desktop entry), never part of a caption.
     static constexpr const char* kApplicationTitle = "Norrik QXL KT-Flash Programmer";
 
     explicit TForm1(AppContext context);
