@@ -10,7 +10,7 @@ namespace sim::stator {
 void RequestFramer::feed(uint8_t byte) {
     if (byte == '$') {
         if (state_ != State::Idle) dropPending();
-        raw_ = "$";
+        raw_.assign(1, '$');
         value_.clear();
         code_ = 0;
         digits_ = 0;

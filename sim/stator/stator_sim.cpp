@@ -117,8 +117,8 @@ std::optional<StatorSim::Answer> StatorSim::handle(const Request& request) {
     update();
     // A read carries nothing between the code and ESC.
     if (request.isRead() && !request.valueText.empty()) return std::nullopt;
-    const std::optional<double> written =
-        request.isRead() ? std::nullopt : platform::parseDouble(request.valueText);
+    std::optional<double> written;
+    if (!request.isRead()) written = platform::parseDouble(request.valueText);
 
     const auto& commands = commandTable();
     if (const auto it = commands.find(request.code); it != commands.end()) {
