@@ -52,7 +52,8 @@ void checkStamps(FuzzedDataProvider& data) {
     FUZZ_CHECK(result.found == result.group.has_value());
     if (result.designation) FUZZ_CHECK(result.found);
     bool anyStamp = false;
-    for (const auto& read : reads) anyStamp |= read && read->find("ROM VERSION") != std::string::npos;
+    for (const auto& read : reads)
+        anyStamp |= read && read->find("ROM VERSION") != std::string::npos;
     FUZZ_CHECK(result.found == anyStamp);
 
     for (const auto& location : chipwright::StampLocations()) {

@@ -79,17 +79,17 @@ void checkWriteKeepsTheRest(FuzzedDataProvider& data) {
     for (const auto& [k, v] : before) FUZZ_CHECK(reread.readString(section, k, "\x01missing") == v);
 }
 
-bool sameSettings(const chipwright::ChipwrightSettings& a, const chipwright::ChipwrightSettings& b) {
+bool sameSettings(const chipwright::ChipwrightSettings& a,
+                  const chipwright::ChipwrightSettings& b) {
     const auto& x = a.extFlash;
     const auto& y = b.extFlash;
     return a.progFile == b.progFile && a.workPath == b.workPath && a.userPath == b.userPath &&
            a.resetTime == b.resetTime && a.lines.online == b.lines.online &&
-           a.lines.reset == b.lines.reset && a.attempts == b.attempts &&
-           a.comPort == b.comPort && a.usbBaudrates == b.usbBaudrates &&
-           a.blockTransfer == b.blockTransfer && a.baudrateIndex == b.baudrateIndex &&
-           a.deviceCode == b.deviceCode && x.enable == y.enable &&
-           x.chipSelect == y.chipSelect && x.chipErase == y.chipErase && x.asr == y.asr &&
-           x.acr == y.acr && x.awr == y.awr;
+           a.lines.reset == b.lines.reset && a.attempts == b.attempts && a.comPort == b.comPort &&
+           a.usbBaudrates == b.usbBaudrates && a.blockTransfer == b.blockTransfer &&
+           a.baudrateIndex == b.baudrateIndex && a.deviceCode == b.deviceCode &&
+           x.enable == y.enable && x.chipSelect == y.chipSelect && x.chipErase == y.chipErase &&
+           x.asr == y.asr && x.acr == y.acr && x.awr == y.awr;
 }
 
 // Settings read from any file survive being written and read again, apart
@@ -103,7 +103,8 @@ void checkSettingsRoundTrip() {
     platform::IniFile reread(scratchFile());
     const chipwright::ChipwrightSettings second = chipwright::ReadSettings(reread, programDir);
     if (first.baudrateIndex < 0) first.baudrateIndex = -1;
-    if (!chipwright::CodeToListPosition(first.deviceCode)) first.deviceCode = chipwright::kNoDeviceCode;
+    if (!chipwright::CodeToListPosition(first.deviceCode))
+        first.deviceCode = chipwright::kNoDeviceCode;
     FUZZ_CHECK(sameSettings(first, second));
 }
 

@@ -46,8 +46,8 @@ void checkRoundTrip(FuzzedDataProvider& data) {
     const torvex::ParameterReply reply =
         torvex::convertReply(parser.codeText(), parser.valueText());
     FUZZ_CHECK(reply.code == code);
-    FUZZ_CHECK(std::fabs(reply.value - value) <= 0.5 * std::pow(10.0, -decimals) +
-                                                     1e-9 * std::fabs(value));
+    FUZZ_CHECK(std::fabs(reply.value - value) <=
+               0.5 * std::pow(10.0, -decimals) + 1e-9 * std::fabs(value));
 }
 
 }  // namespace

@@ -66,9 +66,8 @@ Traffic decode(const std::vector<std::string>& lines) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
     FuzzedDataProvider data(bytes, size);
     std::vector<std::string> lines;
-    chipwright::TraceFormatter formatter([&lines](const std::string& line) {
-        lines.push_back(line);
-    });
+    chipwright::TraceFormatter formatter(
+        [&lines](const std::string& line) { lines.push_back(line); });
     Traffic sent;
     while (data.remaining_bytes() > 0) {
         switch (data.ConsumeIntegralInRange(0, 5)) {
