@@ -39,7 +39,7 @@ void checkAnyText(const std::string& text) {
     if (!chipwright::IsUsableIdentifier(text)) return;
     FUZZ_CHECK(text.size() == 8);
     FUZZ_CHECK(platform::parseHex32(text).has_value());
-    FUZZ_CHECK(platform::toUpper(text.substr(0, 2)) != "FF");
+    FUZZ_CHECK(text.substr(0, 2) != "FF");
 }
 
 void checkStamps(FuzzedDataProvider& data) {

@@ -56,7 +56,7 @@ std::string TFormCOMSetup::confPath() const {
 }
 
 void TFormCOMSetup::buildControls() {
-    auto named = [this](auto* w, const char* name) {
+    auto named = [](auto* w, const char* name) {
         w->setObjectName(name);
         return w;
     };
