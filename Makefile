@@ -29,8 +29,8 @@ FUZZ_SECONDS ?= 300
 
 CMAKE_CONFIGURE = cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE)
 
-# Any sanitizer report ends the program with an error. Leaks inside Qt and
-# fontconfig are not ours: .ci/lsan.supp names them.
+# Any sanitizer report ends the program with an error, leaks included;
+# .ci/lsan.supp is where a leak of a library that is not ours would be named.
 ASAN_ENV = ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:strict_string_checks=1 \
            UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
            LSAN_OPTIONS=suppressions=$(CURDIR)/.ci/lsan.supp:print_suppressions=0
