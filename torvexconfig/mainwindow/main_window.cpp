@@ -95,7 +95,7 @@ void TForm1::setMenuHandler(const std::string& objectName, std::function<void()>
     QAction* a = action(objectName);
     if (!a) return;
     QObject::disconnect(a, &QAction::triggered, nullptr, nullptr);
-    connect(a, &QAction::triggered, this, [handler] { handler(); });
+    connect(a, &QAction::triggered, this, [handler = std::move(handler)] { handler(); });
     a->setEnabled(true);
 }
 
