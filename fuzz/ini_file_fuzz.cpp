@@ -19,7 +19,8 @@
 
 namespace {
 
-// One file per fuzzing process, rewritten for every input.
+// One file per fuzzing process, rewritten for every input; scripts/run-fuzz.sh
+// points TMPDIR into the build tree, so none is left in /tmp.
 const std::string& scratchFile() {
     static const std::string path = [] {
         const char* dir = std::getenv("TMPDIR");

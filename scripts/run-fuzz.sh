@@ -14,6 +14,10 @@ export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1}
 
 mkdir -p "$build/crashes"
+# Scratch files of the targets (the settings reader works on a real file).
+export TMPDIR="$build/tmp"
+rm -rf "$TMPDIR"
+mkdir -p "$TMPDIR"
 for target in "${targets[@]}"; do
     work="$build/corpus/$target"
     mkdir -p "$work"
