@@ -75,7 +75,6 @@ std::optional<std::string> ComPortMap::devicePath(int comNumber) const {
     return "/dev/ttyS" + std::to_string(comNumber - 1);
 }
 
-
 std::string ComPortMap::sourceText() const {
     switch (source_) {
         case Source::Environment:

@@ -1,6 +1,7 @@
 #include "sim_serial.h"
 
 #include <algorithm>
+#include <cmath>
 #include <deque>
 
 namespace platform {
@@ -84,7 +85,7 @@ private:
     // Character time in microseconds at the host's settings; at least 1 us.
     int64_t characterUs() const {
         const double us = 1e6 * settings_.bitsPerCharacter() / std::max(settings_.baud, 1);
-        return std::max<int64_t>(1, static_cast<int64_t>(us + 0.5));
+        return std::max<int64_t>(1, static_cast<int64_t>(std::llround(us)));
     }
     int64_t nextSlot(int64_t& busyUntil) {
         busyUntil = std::max(busyUntil, rt_.nowUs()) + characterUs();

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Installs the Debian 12 packages the build, the tests and the demo need.
+# Installs the Debian 12 packages the build, the tests, the demo and the gates need.
 # Idempotent: asks apt only when something is missing.
 set -euo pipefail
 
@@ -10,6 +10,9 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     srecord ccache
     xvfb xauth x11-utils libgl1-mesa-dev
+    # The gates: clang-format, clang-tidy, libFuzzer (clang and its runtimes),
+    # desktop-file-validate for the installed desktop files.
+    clang clang-format clang-tidy libclang-rt-14-dev desktop-file-utils git
 )
 
 missing=()

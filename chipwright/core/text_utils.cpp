@@ -32,7 +32,7 @@ int64_t TimeOfDayMs(std::chrono::system_clock::time_point when) {
     const auto sinceEpoch = when.time_since_epoch();
     const int64_t millis =
         std::chrono::duration_cast<std::chrono::milliseconds>(sinceEpoch).count() % 1000;
-    return ((local.tm_hour * 3600LL + local.tm_min * 60 + local.tm_sec) * 1000) +
+    return ((local.tm_hour * 3600LL + local.tm_min * 60LL + local.tm_sec) * 1000) +
            (millis < 0 ? millis + 1000 : millis);
 }
 

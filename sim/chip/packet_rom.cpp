@@ -40,7 +40,7 @@ void PacketBootRom::reset() {
 
 std::string PacketBootRom::abandon() {
     if (state_ == State::Idle) return {};
-    const std::string what = state_ == State::Packet ? "packet" : "packet data";
+    std::string what = state_ == State::Packet ? "packet" : "packet data";
     state_ = State::Idle;
     packet_.clear();
     data_.clear();

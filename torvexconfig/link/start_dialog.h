@@ -64,7 +64,7 @@ private:
     void buildControls();
     void listSerialPorts();
     void probeCanAdapter();
-    std::string probeTorqueMeter(int port);
+    std::string probeTorqueMeter(int n);
 
     AppContext& context_;
     TFormCOMSetup& comSetup_;

@@ -5,7 +5,7 @@
 namespace chipwright {
 namespace {
 
-CommandLine Parse(std::vector<std::string> args) {
+CommandLine Parse(const std::vector<std::string>& args) {
     return ParseCommandLine(args);
 }
 

@@ -19,7 +19,7 @@ protected:
         request.attempts = attempts;
         return engine.Connect(request);
     }
-    void answer(std::vector<std::string> replies) {
+    void answer(const std::vector<std::string>& replies) {
         device.respond = [this, replies](uint8_t b) {
             if (b != 'V' || starts >= replies.size()) return std::string();
             return replies[starts++];

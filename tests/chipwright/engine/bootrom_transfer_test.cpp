@@ -12,7 +12,7 @@ using S = BootRomStatus;
 // A connected chip of the given device code.
 class Connected : public ChipBench {
 public:
-    explicit Connected(sim::ChipOptions options) : ChipBench(options) {
+    explicit Connected(const sim::ChipOptions& options) : ChipBench(options) {
         const ConnectResult r = connect();
         EXPECT_TRUE(r.ok()) << r.detail;
         bench.log.clear();

@@ -28,7 +28,7 @@ struct StartDialogTest : ::testing::Test {
         start = std::make_unique<TForm_Start>(*ctx, *comSetup, *connection);
     }
     // Runs the dialog as the program does, with a script for its buttons.
-    int run(std::function<void(TForm_Start&)> script) {
+    int run(const std::function<void(TForm_Start&)>& script) {
         world.dialogs.modalScripts["Form_Start"] = [script](QDialog& d) {
             script(static_cast<TForm_Start&>(d));
         };

@@ -25,7 +25,7 @@ struct StartupTest : ::testing::Test {
         world.serial.attach(1, device);
         app = std::make_unique<TorvexApplication>(world.context());
     }
-    void chooseInStartDialog(std::function<void(TForm_Start&)> choice) {
+    void chooseInStartDialog(const std::function<void(TForm_Start&)>& choice) {
         world.dialogs.modalScripts["Form_Start"] = [choice](QDialog& d) {
             choice(static_cast<TForm_Start&>(d));
         };

@@ -1,0 +1,111 @@
+# Engines stay below the windows: a target named *_core, platform or sim_*
+# must not link a widget or GUI module, directly or through any library it
+# links. Checked once at the end of configuring, so a wrong link line fails
+# the configure, not a review.
+
+set(LAYER_CHECK_FORBIDDEN Qt6::Widgets Qt6::Gui Qt6::PrintSupport)
+
+# Targets defined in dir and every directory below it.
+function(_layer_collect_targets dir out)
+    get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+    get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+    foreach(sub ${subdirs})
+        _layer_collect_targets(${sub} below)
+        list(APPEND targets ${below})
+    endforeach()
+    set(${out} ${targets} PARENT_SCOPE)
+endfunction()
+
+# The target an entry of a link list names, or "" for a plain library file or
+# flag. $<LINK_ONLY:x> (how a static library passes on its private links)
+# names x; other generator expressions are not followed.
+function(_layer_link_target entry out)
+    set(name "")
+    if(entry MATCHES "^\\$<LINK_ONLY:([^<>]+)>$")
+        set(entry ${CMAKE_MATCH_1})
+    endif()
+    if(NOT entry MATCHES "^\\$<" AND TARGET ${entry})
+        get_target_property(aliased ${entry} ALIASED_TARGET)
+        if(aliased)
+            set(name ${aliased})
+        else()
+            set(name ${entry})
+        endif()
+    endif()
+    set(${out} ${name} PARENT_SCOPE)
+endfunction()
+
+# Depth-first walk of what target links; sets out to the chain "a -> b -> Qt6::Gui"
+# of the first forbidden module reached, or "" when there is none.
+function(_layer_find_forbidden target chain out)
+    set(found "")
+    set(links "")
+    get_target_property(type ${target} TYPE)
+    if(NOT type STREQUAL "INTERFACE_LIBRARY")
+        get_target_property(direct ${target} LINK_LIBRARIES)
+        if(direct)
+            list(APPEND links ${direct})
+        endif()
+    endif()
+    get_target_property(iface ${target} INTERFACE_LINK_LIBRARIES)
+    if(iface)
+        list(APPEND links ${iface})
+    endif()
+    foreach(entry ${links})
+        _layer_link_target("${entry}" dep)
+        if(NOT dep)
+            continue()
+        endif()
+        if(dep IN_LIST LAYER_CHECK_FORBIDDEN)
+            set(found "${chain} -> ${dep}")
+            break()
+        endif()
+        # Visited in this walk: explored and clean, or on the current chain
+        # (static libraries may link each other in a cycle).
+        get_property(visited GLOBAL PROPERTY _LAYER_VISITED)
+        if(dep IN_LIST visited)
+            continue()
+        endif()
+        set_property(GLOBAL APPEND PROPERTY _LAYER_VISITED ${dep})
+        _layer_find_forbidden(${dep} "${chain} -> ${dep}" below)
+        if(below)
+            set(found ${below})
+            break()
+        endif()
+    endforeach()
+    set(${out} "${found}" PARENT_SCOPE)
+endfunction()
+
+# True for a library whose name puts it in a layer that must stay widget-free.
+# Programs and test binaries are not layers: nothing links them.
+function(_layer_is_engine target out)
+    get_target_property(type ${target} TYPE)
+    if(NOT type MATCHES "_LIBRARY$")
+        set(${out} FALSE PARENT_SCOPE)
+    elseif(target MATCHES "_core$" OR target STREQUAL "platform" OR target MATCHES "^sim_")
+        set(${out} TRUE PARENT_SCOPE)
+    else()
+        set(${out} FALSE PARENT_SCOPE)
+    endif()
+endfunction()
+
+function(layer_check)
+    _layer_collect_targets(${CMAKE_SOURCE_DIR} targets)
+    set(failures "")
+    foreach(target ${targets})
+        _layer_is_engine(${target} engine)
+        if(NOT engine)
+            continue()
+        endif()
+        set_property(GLOBAL PROPERTY _LAYER_VISITED ${target})
+        _layer_find_forbidden(${target} ${target} chain)
+        if(chain)
+            string(APPEND failures "\n  ${chain}")
+        endif()
+    endforeach()
+    if(failures)
+        message(FATAL_ERROR
+            "Layer check: engine targets link a widget or GUI module:${failures}\n"
+            "Move the widget code into a *_ui or window target above the engine.")
+    endif()
+endfunction()
