@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <fstream>
 #include <limits>
+#include <ostream>
 
 namespace chipwright::test {
 namespace {
@@ -47,6 +48,10 @@ struct LongCase {
     bool packetRom;  // blocks with acknowledgements, no 16-bit checksum
     uint32_t address;
 };
+// ctest lists a case by its name, not by its bytes.
+void PrintTo(const LongCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 // A chip of the case's device, clock and line, connected through an adapter
 // whose transmit queue has no practical limit.
