@@ -42,7 +42,7 @@ constexpr size_t kLargestLoader = 65535;               // what the 16-bit count 
 std::string WriteLoader(const QTemporaryDir& dir, size_t bytes) {
     std::vector<char> data(bytes);
     for (size_t i = 0; i < bytes; ++i) data[i] = static_cast<char>(i * 13 + (i >> 9));
-    const std::string path = dir.filePath("loader.bin").toStdString();
+    std::string path = dir.filePath("loader.bin").toStdString();
     std::ofstream(path, std::ios::binary).write(data.data(), static_cast<std::streamsize>(bytes));
     return path;
 }
@@ -121,7 +121,7 @@ void Register(bool withLong) {
     auto* b =
         benchmark::RegisterBenchmark("BM_PacedLoaderDownload9600", BM_PacedLoaderDownload9600);
     b->ArgNames({"bytes", "kline"})->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
-    std::vector<int64_t> sizes{8 * 1024, 20 * 1024};
+    std::vector<int64_t> sizes{int64_t{8} * 1024, int64_t{20} * 1024};
     if (withLong) sizes.push_back(kLargestLoader);
     for (int64_t size : sizes)
         for (int64_t kLine : {0, 1}) b->Args({size, kLine});

@@ -20,7 +20,7 @@ std::string CurrentDirectory() {
 Sequencer::Sequencer(Link& link, BootRomEngine& engine, SequencerSink sink)
     : link_(link), engine_(engine), sink_(std::move(sink)) {}
 
-void Sequencer::Emit(SequencerEvent e) const {
+void Sequencer::Emit(const SequencerEvent& e) const {
     if (sink_) sink_(e);
 }
 
@@ -95,7 +95,7 @@ void Sequencer::Startup(const std::vector<std::string>& args, const StartupHooks
 // ---- connecting ------------------------------------------------------------------------
 
 ConnectResult Sequencer::Connect(const ConnectRequest& request) {
-    const ConnectResult r = engine_.Connect(request);
+    ConnectResult r = engine_.Connect(request);
     ReportConnect(request, r);
     return r;
 }

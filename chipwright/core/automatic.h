@@ -118,7 +118,7 @@ public:
     void Quit();
 
 private:
-    void Emit(SequencerEvent e) const;
+    void Emit(const SequencerEvent& e) const;
     void Log(std::string line) const { Emit(event::Log{std::move(line)}); }
     void FailureBox(std::string text) const;
     std::string PortText(int comNumber) const;

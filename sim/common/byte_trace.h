@@ -35,7 +35,7 @@ public:
 
     // From the line.
     void attach(platform::DeviceLine& line) override;
-    void receive(uint8_t byte) override;
+    void receive(uint8_t value) override;
     void hostOpened() override;
     void hostClosed() override;
     void controlLines(bool rts, bool dtr) override;
@@ -50,7 +50,7 @@ public:
 private:
     enum class Direction { None, In, Out };
     void byte(Direction direction, uint8_t value);
-    void event(const std::string& text);
+    void event(const std::string& what);
     std::string newLine() const;
     std::string stamp() const;
     void write(const std::string& text);

@@ -124,7 +124,7 @@ void TForm1::buildMenus() {
 
 void TForm1::setMenuHandler(QAction* item, std::function<void()> handler) {
     QObject::disconnect(item, &QAction::triggered, nullptr, nullptr);
-    connect(item, &QAction::triggered, this, [handler] { handler(); });
+    connect(item, &QAction::triggered, this, [handler = std::move(handler)] { handler(); });
     item->setEnabled(true);
 }
 

@@ -35,12 +35,13 @@ constexpr int kEndLimitMs = 3000;
 void when(std::function<bool()> pred, std::function<void()> step) {
     auto* timer = new QTimer(qApp);
     timer->setInterval(kPollMs);
-    QObject::connect(timer, &QTimer::timeout, [timer, pred, step] {
-        if (!pred()) return;
-        timer->stop();
-        timer->deleteLater();
-        step();
-    });
+    QObject::connect(timer, &QTimer::timeout,
+                     [timer, pred = std::move(pred), step = std::move(step)] {
+                         if (!pred()) return;
+                         timer->stop();
+                         timer->deleteLater();
+                         step();
+                     });
     timer->start();
 }
 
@@ -59,7 +60,8 @@ void whenStartDialogShows(std::function<void(torvex::TForm_Start&)> answer) {
     const auto shown = [] {
         return qobject_cast<torvex::TForm_Start*>(QApplication::activeModalWidget());
     };
-    when([shown] { return shown() != nullptr; }, [shown, answer] { answer(*shown()); });
+    when([shown] { return shown() != nullptr; },
+         [shown, answer = std::move(answer)] { answer(*shown()); });
 }
 
 void connectToFirstPort() {
