@@ -41,7 +41,7 @@ std::optional<double> parseDouble(std::string_view text) {
     std::string t = trim(text);
     if (t.empty()) return std::nullopt;
     const char* first = t.data();
-    if (*first == '+') ++first;
+    if (*first == '+' && t.size() > 1 && t[1] != '-') ++first;  // "+-5" is no number
     double value = 0;
     auto [ptr, ec] = std::from_chars(first, t.data() + t.size(), value, std::chars_format::general);
     if (ec != std::errc() || ptr != t.data() + t.size() || !std::isfinite(value))
@@ -53,7 +53,7 @@ std::optional<long long> parseInt(std::string_view text) {
     std::string t = trim(text);
     if (t.empty()) return std::nullopt;
     const char* first = t.data();
-    if (*first == '+') ++first;
+    if (*first == '+' && t.size() > 1 && t[1] != '-') ++first;  // "+-5" is no number
     long long value = 0;
     auto [ptr, ec] = std::from_chars(first, t.data() + t.size(), value, 10);
     if (ec != std::errc() || ptr != t.data() + t.size()) return std::nullopt;

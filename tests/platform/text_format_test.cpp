@@ -32,6 +32,9 @@ TEST(TextFormat, ParsingIsStrict) {
     EXPECT_FALSE(parseInt("4.2"));
     EXPECT_FALSE(parseInt("0x10"));
     EXPECT_EQ(parseIntOr("junk", 7), 7);
+    EXPECT_FALSE(parseInt("+-5")) << "one sign at most";
+    EXPECT_FALSE(parseDouble("+-5"));
+    EXPECT_FALSE(parseInt("+"));
     EXPECT_EQ(parseHex("00C0FFEE"), 0xC0FFEEu);
     EXPECT_FALSE(parseHex("G1"));
     EXPECT_FALSE(parseHex("-1"));
