@@ -2,6 +2,7 @@
 // pseudo-terminals: signals end them cleanly, errors name the path asked,
 // --help shows the shared options, --trace logs every byte.
 
+#include "tests/support/raw_pty.h"
 #include "tests/support/sim_process.h"
 
 #include <gtest/gtest.h>
@@ -10,17 +11,11 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
-#include <fcntl.h>
-#include <poll.h>
-#include <termios.h>
 #include <unistd.h>
 #include <csignal>
 #include <ostream>
 
 namespace {
-
-// Real time, generous: only reached when something is broken.
-constexpr int kReplyMs = 5000;
 
 struct Program {
     const char* name;
@@ -51,32 +46,6 @@ void PrintTo(const Program& p, std::ostream* os) {
 
 std::string programName(const ::testing::TestParamInfo<Program>& info) {
     return info.param.name;
-}
-
-int openRaw(const std::string& path, int baud) {
-    const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
-    if (fd < 0) return fd;
-    struct termios t;
-    ::tcgetattr(fd, &t);
-    ::cfmakeraw(&t);
-    ::cfsetspeed(&t, baud == 9600 ? B9600 : B19200);
-    ::tcsetattr(fd, TCSANOW, &t);
-    return fd;
-}
-
-std::string readReply(int fd, size_t count) {
-    std::string out;
-    QElapsedTimer t;
-    t.start();
-    while (out.size() < count && t.elapsed() < kReplyMs) {
-        struct pollfd p = {fd, POLLIN, 0};
-        if (::poll(&p, 1, 50) > 0 && (p.revents & POLLIN)) {
-            char buf[64];
-            const ssize_t n = ::read(fd, buf, sizeof buf);
-            if (n > 0) out.append(buf, static_cast<size_t>(n));
-        }
-    }
-    return out;
 }
 
 class SimProgram : public ::testing::TestWithParam<Program> {
@@ -132,11 +101,11 @@ TEST_P(SimProgram, TraceHoldsEveryByteBothWays) {
     const Program& p = GetParam();
     testsupport::SimProcess sim;
     ASSERT_EQ(sim.start(p.path, qpath("tty"), p.args + QStringList{"--trace", qpath("trace")}), "");
-    const int fd = openRaw(path("tty"), p.baud);
+    const int fd = testsupport::openRawPty(path("tty"), p.baud == 9600 ? B9600 : B19200);
     ASSERT_GE(fd, 0);
     const std::string request = p.request;
     ASSERT_EQ(::write(fd, request.data(), request.size()), static_cast<ssize_t>(request.size()));
-    EXPECT_EQ(readReply(fd, std::string(p.reply).size()), p.reply);
+    EXPECT_EQ(testsupport::readRawReply(fd, std::string(p.reply).size()), p.reply);
     ::close(fd);
     ASSERT_TRUE(sim.terminate());
 

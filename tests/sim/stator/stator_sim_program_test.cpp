@@ -1,18 +1,15 @@
 // The stator-sim program end to end: a real process on a real
 // pseudo-terminal, talked to through a raw file descriptor.
 
+#include "tests/support/raw_pty.h"
 #include "tests/support/sim_process.h"
 
 #include <gtest/gtest.h>
 
-#include <QElapsedTimer>
 #include <QProcess>
 #include <QTemporaryDir>
 
-#include <fcntl.h>
-#include <poll.h>
 #include <sys/stat.h>
-#include <termios.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -22,33 +19,6 @@ namespace {
 // Bounds for a program that starts and answers within milliseconds; only
 // reached when something is broken.
 constexpr int kStartMs = 10000;
-constexpr int kReplyMs = 3000;
-
-std::string readReply(int fd, size_t count) {
-    std::string out;
-    QElapsedTimer t;
-    t.start();
-    while (out.size() < count && t.elapsed() < kReplyMs) {
-        struct pollfd p = {fd, POLLIN, 0};
-        if (::poll(&p, 1, 50) > 0 && (p.revents & POLLIN)) {
-            char buf[64];
-            const ssize_t n = ::read(fd, buf, sizeof buf);
-            if (n > 0) out.append(buf, static_cast<size_t>(n));
-        }
-    }
-    return out;
-}
-
-int openRaw(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
-    if (fd < 0) return fd;
-    struct termios t;
-    ::tcgetattr(fd, &t);
-    ::cfmakeraw(&t);
-    ::cfsetspeed(&t, B19200);
-    ::tcsetattr(fd, TCSANOW, &t);
-    return fd;
-}
 
 }  // namespace
 
@@ -66,12 +36,12 @@ TEST(StatorSimProgram, AnswersCode110WithItsSerialAndCleansUp) {
     const std::string terminal = sim.readLine().trimmed().toStdString();
     EXPECT_EQ(terminal.rfind("/dev/pts/", 0), 0u) << terminal;
 
-    const int fd = openRaw(link);
+    const int fd = testsupport::openRawPty(link, B19200);
     ASSERT_GE(fd, 0);
     ASSERT_EQ(::write(fd, "$110\x1b", 5), 5);
-    EXPECT_EQ(readReply(fd, 14), "&110     4711\r");
+    EXPECT_EQ(testsupport::readRawReply(fd, 14), "&110     4711\r");
     ASSERT_EQ(::write(fd, "$10760\r", 7), 7);
-    EXPECT_EQ(readReply(fd, 14), "&107       60\r");
+    EXPECT_EQ(testsupport::readRawReply(fd, 14), "&107       60\r");
     ::close(fd);
 
     ASSERT_TRUE(program.terminate());  // SIGTERM
