@@ -8,11 +8,9 @@ namespace sim {
 
 namespace {
 
-constexpr int kMaxUclk = 64;                   // far above any crystal the family runs with
-constexpr size_t kMaxStampLength = 64;         // a ROM stamp is a short text
-constexpr long long kMaxDeviceCode = 999;      // the table says which exist
-constexpr long long kMaxNoiseOneIn = 1000000;  // rarer noise than this is no noise
-constexpr long long kMaxSeed = 0xFFFFFFFF;     // the line noise takes 32 bits
+constexpr int kMaxUclk = 64;               // far above any crystal the family runs with
+constexpr size_t kMaxStampLength = 64;     // a ROM stamp is a short text
+constexpr long long kMaxDeviceCode = 999;  // the table says which exist
 
 platform::Status failed(std::string reason) {
     return platform::Status::failed(std::move(reason));
@@ -25,9 +23,7 @@ OptionTable optionTable(ChipCommandLine& cl) {
         "chip-sim --port PATH --device CODE [options]",
         "Plays a chip's boot ROM on a new pseudo-terminal linked at PATH.",
         {
-            requiredOption(text("--port", "PATH",
-                                "symbolic link to the terminal (replaced if it is a link)",
-                                cl.port)),
+            portOption(cl.port),
             requiredOption(integer("--device", "CODE", "device code (0..22, not 10) of the chip", 0,
                                    kMaxDeviceCode,
                                    [&o](long long n) { o.deviceCode = static_cast<int>(n); })),
@@ -43,15 +39,14 @@ OptionTable optionTable(ChipCommandLine& cl) {
             flag("--autobaud", "take the rate of the first byte instead of checking it",
                  o.autobaud),
             text("--log", "FILE", "append the request log to FILE, one line each", o.logFile),
-            text("--trace", "FILE", "append every byte received and sent to FILE", cl.traceFile),
+            traceOption(cl.traceFile),
             integer("--seed", "N", "seed of the line noise (default 1)", 0, kMaxSeed,
                     [&o](long long n) { o.noiseSeed = static_cast<uint32_t>(n); }),
             heading("faults:"),
             flag("--silent", "answer nothing (an echo still comes back)", f.silent),
             flag("--no-prompt", "leave start characters unanswered", f.noPrompt),
             flag("--wrong-ack", "refuse commands with a wrong acknowledgement", f.wrongAck),
-            integer("--noise", "N", "corrupt about one byte in N towards the host", 1,
-                    kMaxNoiseOneIn, [&f](long long n) { f.noiseOneIn = static_cast<int>(n); }),
+            noiseOption(f.noiseOneIn),
         }};
 }
 

@@ -130,4 +130,22 @@ Option requiredOption(Option option) {
     return option;
 }
 
+namespace {
+constexpr long long kMaxNoiseOneIn = 1000000;  // rarer noise than this is no noise
+}  // namespace
+
+Option portOption(std::string& path) {
+    return requiredOption(
+        text("--port", "PATH", "symbolic link to the terminal (replaced if it is a link)", path));
+}
+
+Option traceOption(std::string& file) {
+    return text("--trace", "FILE", "append every byte received and sent to FILE", file);
+}
+
+Option noiseOption(int& oneIn) {
+    return integer("--noise", "N", "corrupt about one byte in N towards the host", 1,
+                   kMaxNoiseOneIn, [&oneIn](long long n) { oneIn = static_cast<int>(n); });
+}
+
 }  // namespace sim

@@ -50,4 +50,10 @@ Option hex32(std::string name, std::string valueName, std::string help,
              std::function<void(uint32_t)> set);
 Option requiredOption(Option option);
 
+// Rows every simulator program has, worded alike.
+constexpr long long kMaxSeed = 0xFFFFFFFF;  // the line noise takes 32 bits
+Option portOption(std::string& path);       // --port PATH, required
+Option traceOption(std::string& file);      // --trace FILE
+Option noiseOption(int& oneIn);             // --noise N
+
 }  // namespace sim

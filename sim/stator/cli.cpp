@@ -8,10 +8,8 @@ namespace {
 
 constexpr long long kMaxSerialNo = 999999999;
 constexpr long long kMaxFirmware = 99999;
-constexpr long long kMaxSlowMs = 60000;        // beyond any time-out the programs use
-constexpr long long kMaxTruncate = 64;         // longer than any reply
-constexpr long long kMaxNoiseOneIn = 1000000;  // rarer noise than this is no noise
-constexpr long long kMaxSeed = 0xFFFFFFFF;     // the line noise takes 32 bits
+constexpr long long kMaxSlowMs = 60000;  // beyond any time-out the programs use
+constexpr long long kMaxTruncate = 64;   // longer than any reply
 // Leading garbage of --noisy: what a line picks up when a device powers up.
 constexpr char kNoisyPrefix[] = "xx";
 
@@ -22,9 +20,7 @@ OptionTable optionTable(CommandLine& cl) {
         "stator-sim --port PATH [options]",
         "Simulates a torque meter's stator on a new pseudo-terminal linked at PATH.",
         {
-            requiredOption(text("--port", "PATH",
-                                "symbolic link to the terminal (replaced if it is a link)",
-                                cl.port)),
+            portOption(cl.port),
             integer("--serial", "N", "rotor serial number, code 110 (default 10001)", 0,
                     kMaxSerialNo, [&o](long long n) { o.serialNo = n; }),
             checkedText("--hardware", "CODE",
@@ -40,7 +36,7 @@ OptionTable optionTable(CommandLine& cl) {
                     kMaxFirmware, [&o](long long n) { o.firmware = static_cast<double>(n); }),
             text("--log", "FILE", "append every request received to FILE, one line each",
                  cl.logFile),
-            text("--trace", "FILE", "append every byte received and sent to FILE", cl.traceFile),
+            traceOption(cl.traceFile),
             flag("--no-rotor", "no rotor: IR signal low, rotor data unreadable", o.rotorPresent,
                  false),
             integer("--seed", "N", "seed of measurement and line noise (default 1)", 0, kMaxSeed,
@@ -49,8 +45,7 @@ OptionTable optionTable(CommandLine& cl) {
             flag("--silent", "answer nothing", f.silent),
             integer("--slow", "MS", "answer MS milliseconds after each request", 1, kMaxSlowMs,
                     [&f](long long n) { f.slowMs = static_cast<int>(n); }),
-            integer("--noise", "N", "corrupt about one byte in N towards the host", 1,
-                    kMaxNoiseOneIn, [&f](long long n) { f.noiseOneIn = static_cast<int>(n); }),
+            noiseOption(f.noiseOneIn),
             action("--noisy", "old switch, kept for scripts: two garbage bytes before each reply",
                    [&f] { f.leadingGarbage = kNoisyPrefix; }),
             flag("--short", "replies without padding (under 14 bytes)", f.shortReplies),
