@@ -21,14 +21,19 @@ TEST_F(StatorOnLine, AnswersReadsWithFourteenByteReplies) {
     EXPECT_EQ(read(103), "&103    200.0\r");
 }
 
+// The table's default, unless the standard build's factory set-up says otherwise.
 TEST_F(StatorOnLine, EveryParameterOfTheTableAnswersItsDefault) {
     start();
+    const std::vector<FactorySetting> factory = factorySettings(profileOf(kDefaultHardware));
     for (const ParameterRow& row : parameterTable()) {
         const std::string reply = read(row.code);
         char head[8];
         std::snprintf(head, sizeof head, "&%03d", row.code);
         ASSERT_EQ(reply.substr(0, 4), head) << row.code;
-        EXPECT_DOUBLE_EQ(readNumber(row.code), row.defaultValue) << row.code;
+        double expected = row.defaultValue;
+        for (const FactorySetting& f : factory)
+            if (f.code == row.code) expected = f.value;
+        EXPECT_DOUBLE_EQ(readNumber(row.code), expected) << row.code;
     }
 }
 
