@@ -4,7 +4,10 @@
 
 #include "sim/stator/parameter_table.h"
 
+#include <QTemporaryDir>
+
 #include <cstring>
+#include <fstream>
 
 using namespace sim::stator;
 
@@ -242,6 +245,42 @@ TEST_F(StatorOnLine, LogShowsEveryRequestAsOneLine) {
     EXPECT_EQ(stator->log().lines(), expected);
     // Each entry carries the virtual time its last byte arrived.
     EXPECT_GT(stator->log().entries()[2].atMs, stator->log().entries()[1].atMs);
+}
+
+// The log file as a reader sees it while the stator runs: the requests in
+// the order they came, one line each, however the bytes were paced; bytes
+// outside a request on lines of their own.
+TEST_F(StatorOnLine, LogFileHoldsTheRequestsInOrderOneLineEach) {
+    QTemporaryDir dir;
+    const std::string path = dir.filePath("requests.log").toStdString();
+    { std::ofstream(path) << "earlier run\n"; }
+    start();
+    ASSERT_TRUE(stator->log().appendToFile(path));
+    auto paced = [&](const std::string& request) {
+        for (const char c : request) {
+            rt.advance(10);  // the program's spacing between characters
+            port->write(std::string(1, c));
+        }
+        rt.advance(kReplyWaitMs);
+    };
+    exchange("*");
+    paced("$101\x1b");
+    paced("$10110.5\r");
+    exchange("$200\r");       // empty value text
+    exchange("$067\x1b");     // no answer, still received
+    exchange("$19$109\x1b");  // broken off by a new "$"
+    paced("$1731000\r");
+    const std::vector<std::string> expected = {
+        "earlier run",   "*",         "$101<ESC>",    "$10110.5<CR>", "$200<CR>", "$067<ESC>",
+        "$19 <dropped>", "$109<ESC>", "$1731000<CR>",
+    };
+    std::ifstream in(path);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    EXPECT_EQ(lines, expected);
+    std::vector<std::string> inMemory = stator->log().lines();
+    inMemory.insert(inMemory.begin(), "earlier run");
+    EXPECT_EQ(inMemory, expected);
 }
 
 // Fault switches, each checked on the bytes the host gets.
