@@ -24,7 +24,7 @@ OptionTable optionTable(CommandLine& cl) {
             integer("--serial", "N", "rotor serial number, code 110 (default 10001)", 0,
                     kMaxSerialNo, [&o](long long n) { o.serialNo = n; }),
             checkedText("--hardware", "CODE",
-                        "hardware configuration, code 099, 7 digits (default 1000001)",
+                        "hardware code 099, 7 digits; the parameters follow it (default 1000001)",
                         [&o](const std::string& v) {
                             if (!validHardwareCode(v))
                                 return platform::Status::failed(
@@ -32,7 +32,8 @@ OptionTable optionTable(CommandLine& cl) {
                             o.hardware = v;
                             return platform::Status::done();
                         }),
-            integer("--firmware", "N", "firmware version, code 098 (default 250 = 2.50)", 0,
+            integer("--firmware", "N",
+                    "firmware version, code 098 (default 250 = 2.50; 99 and below as is)", 0,
                     kMaxFirmware, [&o](long long n) { o.firmware = static_cast<double>(n); }),
             text("--log", "FILE", "append every request received to FILE, one line each",
                  cl.logFile),
@@ -54,18 +55,19 @@ OptionTable optionTable(CommandLine& cl) {
         }};
 }
 
-}  // namespace
-
-bool validHardwareCode(const std::string& text) {
-    if (text.size() != 7) return false;
-    for (const char c : text)
-        if (c < '0' || c > '9') return false;
-    return true;
+// The hardware codes a demo user may want to try, after the options.
+std::string hardwareCodesText() {
+    std::string out = "hardware codes worth trying (--hardware CODE):\n";
+    for (const std::string& code : hardwareCodesWorthTrying())
+        out += "  " + code + "  " + describeBuild(profileOf(code)) + "\n";
+    return out;
 }
+
+}  // namespace
 
 std::string usageText() {
     CommandLine unused;
-    return helpText(optionTable(unused));
+    return helpText(optionTable(unused)) + hardwareCodesText();
 }
 
 platform::Result<CommandLine> parseCommandLine(const std::vector<std::string>& args) {

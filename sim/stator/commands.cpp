@@ -100,7 +100,7 @@ double activeRange(StatorSim& s) {
 
 double switchRange(StatorSim& s, double v) {
     StatorState& st = s.state();
-    if (s.parameters().hardwareDigit(6) != '1' || (v != 0 && v != 1)) return st.activeRange;
+    if (!s.parameters().profile().dualRangeVariant || (v != 0 && v != 1)) return st.activeRange;
     st.pendingRange = static_cast<int>(v);
     st.rangeSwitchAtMs = s.nowMs() + kRangeSwitchMs;
     return v;

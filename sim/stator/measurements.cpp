@@ -71,7 +71,12 @@ double Measurements::shaftTorque(int64_t ms) const {
                     kLoadRipple * wave(ms, kLoadRipplePeriodS) + kTorqueNoise * noise(0, ms));
 }
 
+bool Measurements::hasChannel(int channel) const {
+    return channel == 0 || params_.profile().secondRange;
+}
+
 double Measurements::frequency(int channel, int64_t ms) const {
+    if (!hasChannel(channel)) return 0.0;  // no signal from a range that is not fitted
     if (state_.simFrequency[channel]) return *state_.simFrequency[channel];
     const double t =
         state_.testSignal ? kTestSignalFraction * ratedTorque(channel) : shaftTorque(ms);
@@ -80,18 +85,19 @@ double Measurements::frequency(int channel, int64_t ms) const {
 }
 
 double Measurements::torque(int channel, int64_t ms) const {
+    if (!hasChannel(channel)) return 0.0;
     const double d = frequency(channel, ms) - kCarrierHz;
     return d / sensitivity(channel, d >= 0) - state_.zeroOffset[channel];
 }
 
 double Measurements::speedA(int64_t ms) const {
-    if (params_.hardwareDigit(7) == '0') return 0.0;  // no inductive sensor fitted
+    if (!params_.profile().speedA) return 0.0;
     const double n = kBaseSpeedRpm + kSpeedSwingRpm * wave(ms, kSpeedPeriodS);
     return std::max(0.0, n + 0.5 * noise(2, ms));
 }
 
 double Measurements::speedB(int64_t ms) const {
-    if (params_.hardwareDigit(7) == '1') return 0.0;  // no magnetic/optical sensor fitted
+    if (!params_.profile().speedB) return 0.0;
     const double n = kBaseSpeedRpm + kSpeedSwingRpm * wave(ms, kSpeedPeriodS);
     return std::max(0.0, n + 0.5 * noise(3, ms));
 }

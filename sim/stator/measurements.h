@@ -48,6 +48,8 @@ public:
     Outputs outputs(int64_t ms) const;
 
 private:
+    // Torque channel 1 exists only on stators with a second range.
+    bool hasChannel(int channel) const;
     double shaftTorque(int64_t ms) const;
     double noise(int channel, int64_t ms) const;
     double sensitivity(int channel, bool clockwise) const;

@@ -1,7 +1,9 @@
 #include "parameter_table.h"
 
+#include "platform/text_format.h"
+
+#include <algorithm>
 #include <cmath>
-#include <cstdio>
 
 namespace sim::stator {
 
@@ -10,8 +12,11 @@ namespace {
 constexpr double kMaxId29 = 536870911;  // largest 29-bit CAN identifier
 constexpr double kMaxSerial = 999999999;
 constexpr double kMaxLimit = 1e6;
-// Transmit identifiers from 0x1A0 up, one per message, as shipped.
+// Transmit identifiers from 0x1A0 up, one per message, as shipped; the
+// temperature messages from 0x1B0 up in the same order.
 constexpr double kFirstTransmitId = 0x1A0;
+constexpr double kMessage3TemperatureId = 0x1B2;
+constexpr double kMessage4TemperatureId = 0x1B3;
 
 // Message periods in ms the stator's CAN scheduler knows (0 = off).
 const std::vector<double> kPeriods = {0, 1, 2, 3, 4, 10, 20, 50, 100, 500, 1000};
@@ -60,9 +65,23 @@ std::vector<ParameterRow> buildTable() {
         {203, "Current output on/off", 0, 0, 0, 1, kOnOff, true},
         {204, "Speed sensor in use", 1, 0, 0, 2, {0, 1, 2}, true},
         {205, "Special RZ function output 1", 0, 0, 0, 1, kOnOff, true},
-        {351, "CAN message 4 identifier (temperatures)", 0x1B0, 0, 0, kMaxId29, {}, true},
+        {351,
+         "CAN message 4 identifier (temperatures)",
+         kMessage4TemperatureId,
+         0,
+         0,
+         kMaxId29,
+         {},
+         true},
         {352, "CAN message 4 period (temperatures)", 0, 0, 0, 1000, kPeriods, true},
-        {355, "CAN message 3 identifier (stator temperatures)", 0x1B1, 0, 0, kMaxId29, {}, true},
+        {355,
+         "CAN message 3 identifier (stator temperatures)",
+         kMessage3TemperatureId,
+         0,
+         0,
+         kMaxId29,
+         {},
+         true},
         {356, "CAN message 3 period (stator temperatures)", 0, 0, 0, 1000, kPeriods, true},
     };
     // The eleven transmit messages: identifier at 126 + 4k, period at 129 + 4k
@@ -75,6 +94,11 @@ std::vector<ParameterRow> buildTable() {
         t.push_back({periodCode, "CAN transmit period", period, 0, 0, 1000, kPeriods, true});
     }
     return t;
+}
+
+// An empty list allows every value.
+bool listed(const std::vector<double>& allowed, double value) {
+    return allowed.empty() || std::find(allowed.begin(), allowed.end(), value) != allowed.end();
 }
 
 }  // namespace
@@ -94,8 +118,11 @@ const ParameterRow* findParameter(int code) {
     return it == index.end() ? nullptr : it->second;
 }
 
-ParameterStore::ParameterStore() {
+ParameterStore::ParameterStore(const HardwareProfile& profile) : profile_(profile) {
     for (const ParameterRow& r : parameterTable()) values_[r.code] = r.defaultValue;
+    values_[99] = platform::parseDouble(profile_.code).value_or(0);
+    for (const FactorySetting& f : factorySettings(profile_)) values_[f.code] = f.value;
+    for (BuildLimit& l : buildLimits(profile_)) buildLimits_[l.code] = std::move(l.allowed);
 }
 
 double ParameterStore::value(int code) const {
@@ -112,24 +139,15 @@ bool ParameterStore::write(int code, double value) {
     if (!row || !row->writable || !std::isfinite(value)) return false;
     if (row->decimals == 0) value = std::round(value);
     if (value < row->min || value > row->max) return false;
-    if (!row->allowed.empty()) {
-        bool listed = false;
-        for (const double a : row->allowed) listed = listed || a == value;
-        if (!listed) return false;
-    }
+    if (!listed(row->allowed, value)) return false;
+    if (const auto it = buildLimits_.find(code); it != buildLimits_.end())
+        if (!listed(it->second, value)) return false;
     values_[code] = value;
     return true;
 }
 
 void ParameterStore::set(int code, double value) {
-    if (findParameter(code)) values_[code] = value;
-}
-
-char ParameterStore::hardwareDigit(int position) const {
-    if (position < 1 || position > 7) return '0';
-    char text[16];
-    std::snprintf(text, sizeof text, "%07lld", static_cast<long long>(std::llround(value(99))));
-    return text[position - 1];
+    if (code != 99 && findParameter(code)) values_[code] = value;
 }
 
 }  // namespace sim::stator

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "hardware_profile.h"
+
 #include <map>
 #include <string>
 #include <vector>
@@ -22,10 +24,13 @@ struct ParameterRow {
 const std::vector<ParameterRow>& parameterTable();
 const ParameterRow* findParameter(int code);
 
-// The stator's non-volatile parameter set.
+// The stator's non-volatile parameter set, as the factory set it up for
+// its build.
 class ParameterStore {
 public:
-    ParameterStore();
+    explicit ParameterStore(const HardwareProfile& profile = {});
+
+    const HardwareProfile& profile() const { return profile_; }
 
     bool has(int code) const { return values_.count(code) != 0; }
     // The stored value; 0 for a code that is not a parameter.
@@ -33,17 +38,17 @@ public:
     int intValue(int code) const;
 
     // A write from the host: stored when the row is writable and the value
-    // acceptable (whole-number rows round). False leaves the value as it was.
+    // acceptable to the row (whole-number rows round) and to the build.
+    // False leaves the value as it was.
     bool write(int code, double value);
-    // Sets a value regardless of the write rules (factory set-up, options).
+    // Sets a value regardless of the write rules (factory set-up, options,
+    // rotor data taken over). Code 099 stays the build's.
     void set(int code, double value);
 
-    // Digit at position 1..7 of the hardware configuration (code 099), or
-    // '0' outside; leading zeros count as positions.
-    char hardwareDigit(int position) const;
-
 private:
+    HardwareProfile profile_;
     std::map<int, double> values_;
+    std::map<int, std::vector<double>> buildLimits_;
 };
 
 }  // namespace sim::stator

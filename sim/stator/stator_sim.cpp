@@ -6,18 +6,31 @@
 #include "platform/text_format.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 namespace sim::stator {
 
+namespace {
+
+// Digits after the point in a parameter's reply. A whole-number code that
+// holds a fraction (an early firmware's own version, e.g. 1.2) shows two
+// rather than round it away.
+int replyDecimals(const ParameterRow& row, double stored) {
+    constexpr int kFractionDecimals = 2;
+    if (row.decimals == 0 && stored != std::round(stored)) return kFractionDecimals;
+    return row.decimals;
+}
+
+}  // namespace
+
 StatorSim::StatorSim(platform::Runtime& runtime, const Options& options)
     : runtime_(runtime),
+      params_(profileOf(options.hardware)),
       faults_(options.faults),
       noiseSeed_(options.noiseSeed),
       lineNoise_(static_cast<uint32_t>(options.noiseSeed)) {
     params_.set(98, options.firmware);
-    if (validHardwareCode(options.hardware))
-        params_.set(99, platform::parseDouble(options.hardware).value_or(0));
     params_.set(110, static_cast<double>(options.serialNo));
     state_.rotorPresent = options.rotorPresent;
 
@@ -77,8 +90,7 @@ void StatorSim::latchAlarms(int64_t now) {
     const double t1 = m.torque(0, now);
     if (t1 > params_.value(190)) latched |= status::kAlarmMaxTorque;
     if (t1 < params_.value(191)) latched |= status::kAlarmMinTorque;
-    const char channels = params_.hardwareDigit(4);
-    if (channels == '1' || channels == '2') {
+    if (params_.profile().secondRange) {
         const double t2 = m.torque(1, now);
         if (t2 > params_.value(192)) latched |= status::kAlarmMaxTorque;
         if (t2 < params_.value(193)) latched |= status::kAlarmMinTorque;
@@ -109,7 +121,7 @@ uint32_t StatorSim::statusWord() {
     in.overflow = measurements().overflow(now);
     in.error = state_.errorCode;
     // Only the dual-range variant reports a range.
-    in.activeRange = params_.hardwareDigit(6) == '1' ? state_.activeRange : 0;
+    in.activeRange = params_.profile().dualRangeVariant ? state_.activeRange : 0;
     in.selftest = state_.supplySetupRunning;
     in.message = state_.statusMessage;
     in.latched = state_.latchedAlarms;
@@ -134,10 +146,13 @@ std::optional<StatorSim::Answer> StatorSim::handle(const Request& request) {
         return Answer{cmd.read(*this), cmd.decimals};
     }
     if (const ParameterRow* row = findParameter(request.code)) {
-        // A refused write (read-only code, empty or bad value, out of range)
-        // answers the value that stays.
+        // A refused write (read-only code, not a number, out of range, not
+        // fitted to this build) answers the value that stays. So does an
+        // empty value text ("$200" CR, the program's " n/a" entry): there is
+        // nothing to store, and the reply tells the program what holds.
         if (written) params_.write(request.code, value);
-        return Answer{params_.value(request.code), row->decimals};
+        const double stored = params_.value(request.code);
+        return Answer{stored, replyDecimals(*row, stored)};
     }
     return std::nullopt;
 }

@@ -40,8 +40,9 @@ int main(int argc, char** argv) {
         // The terminal's path alone on stdout, for scripts; the rest on stderr.
         std::printf("%s\n", host.terminalPath().c_str());
         std::fflush(stdout);
-        std::fprintf(stderr, "%s: %s linked at %s, serial %lld, hardware %s\n", kProgram,
+        const std::string build = sim::stator::describeBuild(stator.parameters().profile());
+        std::fprintf(stderr, "%s: %s linked at %s, serial %lld, hardware %s (%s)\n", kProgram,
                      host.terminalPath().c_str(), cl->port.c_str(), cl->options.serialNo,
-                     cl->options.hardware.c_str());
+                     cl->options.hardware.c_str(), build.c_str());
     });
 }

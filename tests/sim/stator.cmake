@@ -4,6 +4,7 @@ add_core_test(sim_stator_tests
     ${CMAKE_CURRENT_LIST_DIR}/stator/framing_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/stator/stator_line_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/stator/stator_commands_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/stator/hardware_profile_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/stator/cli_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/stator/stator_sim_program_test.cpp
     LIBS sim_stator)

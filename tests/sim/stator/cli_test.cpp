@@ -55,6 +55,21 @@ TEST(StatorCommandLine, HelpNeedsNoPortAndListsEveryOption) {
     EXPECT_NE(help.find("kept for scripts"), std::string::npos) << help;
 }
 
+// The help names hardware codes to try, each one the command line takes.
+TEST(StatorCommandLine, HelpListsHardwareCodesWorthTrying) {
+    const std::string help = usageText();
+    const size_t listing = help.find("hardware codes worth trying");
+    ASSERT_NE(listing, std::string::npos) << help;
+    for (const char* code : {"1000001", "2011112", "1000021", "1002002", "0000000"})
+        EXPECT_NE(help.find(std::string("  ") + code + "  ", listing), std::string::npos) << code;
+    for (const std::string& code : hardwareCodesWorthTrying()) {
+        const auto cl = parseCommandLine({"--port", "p", "--hardware", code});
+        ASSERT_TRUE(cl) << cl.reason();
+        EXPECT_EQ(cl->options.hardware, code);
+    }
+    EXPECT_NE(help.find("2 ranges, dual-range variant, speed A+B"), std::string::npos) << help;
+}
+
 TEST(StatorCommandLine, BadArgumentsAreRefusedWithAReason) {
     struct Case {
         std::vector<std::string> args;

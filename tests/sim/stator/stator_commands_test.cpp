@@ -215,7 +215,9 @@ TEST_F(StatorOnLine, AnalogSimulationSetsTheOutputsUntilSwitchedOff) {
 }
 
 TEST_F(StatorOnLine, OutputsFollowAssignmentAndRange) {
-    start();
+    Options o;
+    o.hardware = "2011112";  // output 1 range selectable, current output fitted
+    start(o);
     read(51);  // test signal: torque 1 at half its rated value
     auto out = [&] { return stator->measurements().outputs(rt.nowMs()); };
     EXPECT_NEAR(out().volts[0], 5.0, 0.01);  // -10..10 V

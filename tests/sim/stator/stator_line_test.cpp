@@ -4,7 +4,10 @@
 
 #include "sim/stator/parameter_table.h"
 
+#include <QTemporaryDir>
+
 #include <cstring>
+#include <fstream>
 
 using namespace sim::stator;
 
@@ -21,14 +24,19 @@ TEST_F(StatorOnLine, AnswersReadsWithFourteenByteReplies) {
     EXPECT_EQ(read(103), "&103    200.0\r");
 }
 
+// The table's default, unless the standard build's factory set-up says otherwise.
 TEST_F(StatorOnLine, EveryParameterOfTheTableAnswersItsDefault) {
     start();
+    const std::vector<FactorySetting> factory = factorySettings(profileOf(kDefaultHardware));
     for (const ParameterRow& row : parameterTable()) {
         const std::string reply = read(row.code);
         char head[8];
         std::snprintf(head, sizeof head, "&%03d", row.code);
         ASSERT_EQ(reply.substr(0, 4), head) << row.code;
-        EXPECT_DOUBLE_EQ(readNumber(row.code), row.defaultValue) << row.code;
+        double expected = row.defaultValue;
+        for (const FactorySetting& f : factory)
+            if (f.code == row.code) expected = f.value;
+        EXPECT_DOUBLE_EQ(readNumber(row.code), expected) << row.code;
     }
 }
 
@@ -76,6 +84,102 @@ TEST_F(StatorOnLine, RefusedWritesAnswerTheValueThatStays) {
     for (const Case& c : cases) {
         const std::string reply = exchange(c.request);
         EXPECT_EQ(reply.substr(0, std::strlen(c.reply)), c.reply) << c.request;
+    }
+}
+
+// Value texts are decimal numbers or nothing: anything else leaves the value.
+TEST_F(StatorOnLine, ValueTextsAreParsedStrictly) {
+    start();
+    struct Case {
+        const char* text;
+        const char* reply;  // "" : refused, the value that stays
+    };
+    const Case cases[] = {
+        {"10.5", "&101  10.5000\r"},
+        {"+7.25", "&101   7.2500\r"},
+        {"1e1", "&101  10.0000\r"},
+        {"1,5", ""},
+        {"0x10", ""},
+        {"12abc", ""},
+        {"1.2.3", ""},
+        {"10 5", ""},
+        {"-", ""},
+        {"--5", ""},
+        {"+-5", ""},
+        {"nan", ""},
+        {"inf", ""},
+        {"1e999", ""},
+        {" ", ""},
+    };
+    for (const Case& c : cases) {
+        const std::string before = read(101);
+        const std::string reply = exchange(std::string("$101") + c.text + "\r");
+        EXPECT_EQ(reply, *c.reply ? c.reply : before.c_str()) << '"' << c.text << '"';
+        EXPECT_EQ(read(101), reply) << "read back after \"" << c.text << '"';
+    }
+}
+
+// The program sends an empty value text for entries it has no value for
+// (" n/a", "N.C."): the stator stores nothing and answers what it holds.
+TEST_F(StatorOnLine, EmptyValueTextAnswersTheValueHeld) {
+    Options o;
+    o.hardware = "2011112";
+    start(o);
+    EXPECT_EQ(exchange("$2002\r"), "&200        2\r");
+    struct Case {
+        const char* request;
+        const char* reply;
+    };
+    const Case cases[] =
+        {
+            {"$200\r", "&200        2\r"}, {"$196\r", "&196        1\r"},
+            {"$201\r", "&201        0\r"}, {"$101\r", "&101  99.8734\r"},
+            {"$112\r", "&112        0\r"},  // range switch: stays on range 1
+        };
+    for (const Case& c : cases) {
+        EXPECT_EQ(exchange(c.request), c.reply) << c.request;
+        EXPECT_EQ(exchange(c.request), c.reply) << "again " << c.request;
+    }
+    rt.advance(500);
+    EXPECT_EQ(stator->state().activeRange, 0);
+}
+
+// Code 098 as the program reads it: above 99 the version times 100, else
+// the version itself.
+TEST(StatorFirmware, VersionAsTheProgramReadsIt) {
+    struct Case {
+        double firmware;
+        const char* reply;
+        const char* version;  // the program's 2-decimal text
+    };
+    const Case cases[] = {
+        {134, "&098      134\r", "1.34"},  {135, "&098      135\r", "1.35"},
+        {243, "&098      243\r", "2.43"},  {100, "&098      100\r", "1.00"},
+        {99, "&098       99\r", "99.00"},  {2, "&098        2\r", "2.00"},
+        {1.25, "&098     1.25\r", "1.25"},  // an early firmware's own version
+    };
+    constexpr int kReplyWaitMs = 50;
+    for (const Case& c : cases) {
+        platform::VirtualRuntime rt;
+        Options o;
+        o.firmware = c.firmware;
+        StatorSim stator(rt, o);
+        platform::SimSerialSystem system(rt);
+        system.attach(1, stator);
+        auto port = system.createPort();
+        ASSERT_TRUE(port->open(1, platform::LineSettings{}, 2048, 2048));
+        auto exchange = [&](const std::string& request) {
+            port->write(request);
+            rt.advance(kReplyWaitMs);
+            std::string reply(static_cast<size_t>(port->bytesReceived()), '\0');
+            port->read(reinterpret_cast<uint8_t*>(reply.data()), static_cast<int>(reply.size()));
+            return reply;
+        };
+        const std::string reply = exchange("$098\x1b");
+        EXPECT_EQ(reply, c.reply) << c.firmware;
+        const double v = platform::parseDouble(reply.substr(4, 9)).value_or(-1);
+        EXPECT_EQ(platform::formatFixed(v > 99 ? v / 100 : v, 2), c.version) << c.firmware;
+        EXPECT_EQ(exchange("$098100\r"), c.reply) << "not written";
     }
 }
 
@@ -141,6 +245,42 @@ TEST_F(StatorOnLine, LogShowsEveryRequestAsOneLine) {
     EXPECT_EQ(stator->log().lines(), expected);
     // Each entry carries the virtual time its last byte arrived.
     EXPECT_GT(stator->log().entries()[2].atMs, stator->log().entries()[1].atMs);
+}
+
+// The log file as a reader sees it while the stator runs: the requests in
+// the order they came, one line each, however the bytes were paced; bytes
+// outside a request on lines of their own.
+TEST_F(StatorOnLine, LogFileHoldsTheRequestsInOrderOneLineEach) {
+    QTemporaryDir dir;
+    const std::string path = dir.filePath("requests.log").toStdString();
+    { std::ofstream(path) << "earlier run\n"; }
+    start();
+    ASSERT_TRUE(stator->log().appendToFile(path));
+    auto paced = [&](const std::string& request) {
+        for (const char c : request) {
+            rt.advance(10);  // the program's spacing between characters
+            port->write(std::string(1, c));
+        }
+        rt.advance(kReplyWaitMs);
+    };
+    exchange("*");
+    paced("$101\x1b");
+    paced("$10110.5\r");
+    exchange("$200\r");       // empty value text
+    exchange("$067\x1b");     // no answer, still received
+    exchange("$19$109\x1b");  // broken off by a new "$"
+    paced("$1731000\r");
+    const std::vector<std::string> expected = {
+        "earlier run",   "*",         "$101<ESC>",    "$10110.5<CR>", "$200<CR>", "$067<ESC>",
+        "$19 <dropped>", "$109<ESC>", "$1731000<CR>",
+    };
+    std::ifstream in(path);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    EXPECT_EQ(lines, expected);
+    std::vector<std::string> inMemory = stator->log().lines();
+    inMemory.insert(inMemory.begin(), "earlier run");
+    EXPECT_EQ(inMemory, expected);
 }
 
 // Fault switches, each checked on the bytes the host gets.

@@ -28,7 +28,8 @@ TEST(StatorSimProgram, AnswersCode110WithItsSerialAndCleansUp) {
     const std::string log = dir.filePath("stator.log").toStdString();
     testsupport::SimProcess program;
     ASSERT_EQ(program.start(STATOR_SIM_PROGRAM, QString::fromStdString(link),
-                            {"--serial", "4711", "--log", QString::fromStdString(log)}),
+                            {"--serial", "4711", "--hardware", "2011112", "--log",
+                             QString::fromStdString(log)}),
               "");
     QProcess& sim = program.process();
     ASSERT_TRUE(sim.canReadLine() || sim.waitForReadyRead(kStartMs))
@@ -42,6 +43,8 @@ TEST(StatorSimProgram, AnswersCode110WithItsSerialAndCleansUp) {
     EXPECT_EQ(testsupport::readRawReply(fd, 14), "&110     4711\r");
     ASSERT_EQ(::write(fd, "$10760\r", 7), 7);
     EXPECT_EQ(testsupport::readRawReply(fd, 14), "&107       60\r");
+    ASSERT_EQ(::write(fd, "$197\x1b", 5), 5);  // output 2 of this build shows speed A
+    EXPECT_EQ(testsupport::readRawReply(fd, 14), "&197       11\r");
     ::close(fd);
 
     ASSERT_TRUE(program.terminate());  // SIGTERM
@@ -53,7 +56,7 @@ TEST(StatorSimProgram, AnswersCode110WithItsSerialAndCleansUp) {
     std::ifstream in(log);
     std::vector<std::string> lines;
     for (std::string line; std::getline(in, line);) lines.push_back(line);
-    EXPECT_EQ(lines, (std::vector<std::string>{"$110<ESC>", "$10760<CR>"}));
+    EXPECT_EQ(lines, (std::vector<std::string>{"$110<ESC>", "$10760<CR>", "$197<ESC>"}));
 }
 
 TEST(StatorSimProgram, RefusesToReplaceARegularFile) {
