@@ -14,6 +14,12 @@ add_core_test(torvex_parameters_core_tests
     LIBS torvex_parameters_core sim_stator)
 target_include_directories(torvex_parameters_core_tests PRIVATE ${CMAKE_CURRENT_LIST_DIR})
 
+# The parameter panels: widgets bound to the form, on the simulated stator.
+add_project_test(torvex_parameters_ui_tests
+    ${CMAKE_CURRENT_LIST_DIR}/parameters/panels_test.cpp
+    LIBS torvex_parameters_ui torvex_mainwindow_ui sim_stator Qt6::Test)
+target_include_directories(torvex_parameters_ui_tests PRIVATE ${CMAKE_CURRENT_LIST_DIR})
+
 add_project_test(torvex_link_tests
     ${CMAKE_CURRENT_LIST_DIR}/link/com_setup_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/link/start_dialog_test.cpp

@@ -81,12 +81,6 @@ QGroupBox* group(const char* title, QWidget* parent) {
 
 }  // namespace
 
-char parameterEditKey(char key) {
-    if (key == ',') return '.';
-    if (key == '\r') return '\t';
-    return key;
-}
-
 ParameterPanels::ParameterPanels(ParameterForm& form, ParameterWriter& writer, QWidget* parent)
     : QWidget(parent), form_(form), writer_(writer), binding_(new FormBinding(this)) {
     setObjectName("ParameterPanels");
@@ -437,7 +431,7 @@ bool ParameterPanels::eventFilter(QObject* watched, QEvent* event) {
         typed = '\r';
     else if (key->text().size() == 1)
         typed = key->text().at(0).toLatin1();
-    const char filtered = parameterEditKey(typed);
+    const char filtered = filterParameterKey(typed);
     if (filtered == typed) return false;
     if (filtered == '\t') {
         QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);

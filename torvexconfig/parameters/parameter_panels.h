@@ -17,9 +17,6 @@ class QTabWidget;
 
 namespace torvex {
 
-// Comma becomes a decimal point and Enter a Tab; every other key stays.
-char parameterEditKey(char key);
-
 // The parameter panels of the main window: a widget for every control of the
 // parameter form, named as the window design names it and carrying its code
 // in the dynamic property "Tag", bound to the form. A user's change of a
