@@ -3,6 +3,7 @@
 #include "platform/gui/radio_group.h"
 #include "platform/text_format.h"
 
+#include <QAction>
 #include <QColor>
 #include <QComboBox>
 #include <QLineEdit>
@@ -165,6 +166,11 @@ void FormBinding::display(LiveDisplay& widget, DisplayControl& control) {
 
 void FormBinding::state(QWidget& widget, FormControl& control) {
     follow(control, [&widget, &control] { drawState(widget, control); });
+}
+
+void FormBinding::action(QAction& item, FormControl& control) {
+    // Enabling stays with the window that gives the item its handler.
+    follow(control, [&item, &control] { item.setVisible(control.visible()); });
 }
 
 }  // namespace torvex

@@ -9,6 +9,7 @@
 #include <optional>
 #include <vector>
 
+class QAction;
 class QComboBox;
 class QLineEdit;
 class QTabWidget;
@@ -67,6 +68,8 @@ public:
     void display(LiveDisplay& widget, DisplayControl& control);
     // Enabled and visible state only.
     void state(QWidget& widget, FormControl& control);
+    // A menu item the parameters show or hide.
+    void action(QAction& item, FormControl& control);
 
 private:
     // Runs redraw now and after every change of the control, with the
