@@ -3,6 +3,12 @@
 // program changes never do; the key filter; layout state from the form.
 #include "parameters/parameter_world.h"
 
+#include "harness.h"
+#include "torvexconfig/link/start_dialog.h"
+#include "torvexconfig/mainwindow/application.h"
+#include "torvexconfig/mainwindow/main_window.h"
+#include "torvexconfig/mainwindow/small_windows.h"
+
 #include "platform/gui/radio_group.h"
 #include "torvexconfig/link/named_controls.h"
 #include "torvexconfig/parameters/form_binding.h"
@@ -10,6 +16,7 @@
 #include "torvexconfig/parameters/parameter_table.h"
 #include "torvexconfig/parameters/read_all.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
@@ -314,4 +321,170 @@ TEST(PanelsLifetime, TheFormOutlivesItsPanels) {
     world.form.RatedTorque1.setText("1");
     world.form.ComboBox11.setEntries({"N.C."});
     world.form.setWidths(ParameterForm::kTemperatureWidth, ParameterForm::kTemperaturePanelWidth);
+}
+
+// --- the panels in the main window ---
+
+namespace {
+
+struct MainWindowParameters : ::testing::Test {
+    TorvexWorld world;
+    std::unique_ptr<TorvexApplication> app;
+    sim::stator::StatorSim* stator = nullptr;
+
+    // A stator of this build on COM1; the program started against it.
+    void start(const std::string& hardware = "1000001") {
+        sim::stator::Options options;
+        options.hardware = hardware;
+        world.stators.push_back(std::make_unique<sim::stator::StatorSim>(world.runtime, options));
+        stator = world.stators.back().get();
+        world.serial.attach(1, *stator);
+        app = std::make_unique<TorvexApplication>(world.context());
+        form().DefaultConfiguration = path("defaultConf.ini");
+        world.dialogs.modalScripts["Form_Start"] = [](QDialog& d) {
+            auto& start = static_cast<TForm_Start&>(d);
+            start.RadioGroup1->click(0);
+            start.BitBtn1Click();
+        };
+        app->start();
+        stator->log().clear();
+    }
+    TForm1& form() { return app->Form1(); }
+    QWidget* control(const char* name) { return form().Panels->control(name); }
+    QString text(const char* name) { return qobject_cast<QLineEdit*>(control(name))->text(); }
+    std::string path(const std::string& name) {
+        return world.dir.filePath(QString::fromStdString(name)).toStdString();
+    }
+    std::vector<std::string> writes() const {
+        std::vector<std::string> out;
+        for (const std::string& r : stator->log().requests())
+            if (r.find("<CR>") != std::string::npos) out.push_back(r);
+        return out;
+    }
+};
+
+}  // namespace
+
+TEST_F(MainWindowParameters, StartEndsWithReadAllIntoThePanels) {
+    start();
+    EXPECT_EQ(text("MaxSpeed").toStdString(), numberText(stator->parameters().value(109), 0));
+    EXPECT_EQ(text("Hardware"), "1000001");
+    EXPECT_FALSE(app->Form_load().isVisible());
+    EXPECT_TRUE(app->connection().Timer_status->enabled());
+    EXPECT_TRUE(world.dialogs.shownOf("message").empty());
+    // Every widget of the panels is findable from the window by its name.
+    const auto problems = namedControlProblems(form(), form().namedControls());
+    EXPECT_TRUE(problems.empty()) << (problems.empty() ? "" : problems.front());
+}
+
+TEST_F(MainWindowParameters, WindowWidthFollowsTheTemperaturePanel) {
+    const struct {
+        const char* hardware;
+        int window, panel;
+        bool temperatures;
+    } cases[] = {
+        {"1000001", ParameterForm::kStartWidth, ParameterForm::kStartPanelWidth, false},
+        {"1000021", ParameterForm::kTemperatureWidth, ParameterForm::kTemperaturePanelWidth, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.hardware);
+        start(c.hardware);
+        EXPECT_EQ(form().maximumWidth(), c.window);
+        EXPECT_EQ(form().width(), c.window);
+        EXPECT_LE(form().minimumSizeHint().width(), c.window) << "the panels fit";
+        EXPECT_EQ(form().Panels->Panel5->width(), c.panel);
+        EXPECT_EQ(control("pnl_temperature")->isVisible(), c.temperatures);
+        app.reset();
+    }
+}
+
+TEST_F(MainWindowParameters, ReloadShowsTheNoticeAndReadsAllAgain) {
+    start();
+    stator->parameters().set(109, 7500);
+    bool noticeUp = false;
+    struct Watch : StatorConnection::Observer {
+        std::function<void()> seen;
+        void requestSent(const std::string&, int) override { seen(); }
+    } watch;
+    watch.seen = [&] { noticeUp = noticeUp || app->Form_load().isVisible(); };
+    app->connection().addObserver(watch);
+    form().LoadConfigurationOKV1->trigger();
+    app->connection().removeObserver(watch);
+    EXPECT_TRUE(noticeUp) << "\"Start...\" is up while the stator is read";
+    EXPECT_FALSE(app->Form_load().isVisible());
+    EXPECT_EQ(text("MaxSpeed"), "7500");
+}
+
+TEST_F(MainWindowParameters, SendAllWritesTheSetThenResetsTheStatus) {
+    start();
+    form().SendAll1->trigger();
+    EXPECT_EQ(writes().size(), 48u);
+    EXPECT_EQ(stator->log().requests().back(), "$053<ESC>");
+    EXPECT_TRUE(world.dialogs.shownOf("message").empty());
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr) << "the hourglass is gone";
+}
+
+TEST_F(MainWindowParameters, SavingWritesTheShownSetAndReportsAFailure) {
+    start();
+    world.writeFile("defaultConf.ini", "[CAN]\nCANSpeed=1\n");
+    world.dialogs.fileAnswers.push_back(path("bench"));  // typed without extension
+    form().SaveParameter1->trigger();
+    const auto saves = world.dialogs.shownOf("save");
+    ASSERT_EQ(saves.size(), 1u);
+    EXPECT_EQ(saves[0].text, "Torvex Parameter File (*.Q7x)");
+    const std::string saved = world.readFile("bench.Q7x");
+    EXPECT_NE(saved.find("Max Speed=" + text("MaxSpeed").toStdString()), std::string::npos)
+        << saved;
+    EXPECT_TRUE(world.dialogs.shownOf("message").empty());
+    EXPECT_TRUE(writes().empty()) << "saving sends nothing";
+
+    world.dialogs.fileAnswers.push_back(path("missing/dir/set.Q7x"));
+    form().SaveParameter1->trigger();
+    const auto messages = world.dialogs.shownOf("message");
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_NE(messages[0].text.find("missing/dir/set.Q7x"), std::string::npos);
+}
+
+TEST_F(MainWindowParameters, LoadingFillsThePanelsAndAsksBeforeSending) {
+    start();
+    world.writeFile("set.Q7x", "[TestReport]\nMax Speed=1234\n[CAN]\nCANSampleRate1=OFF\n");
+    const struct {
+        bool chooseFile;
+        platform::DialogButton answer;
+        bool sent;
+    } cases[] = {
+        {true, platform::DialogButton::No, false},
+        {false, platform::DialogButton::No, false},
+        {true, platform::DialogButton::Yes, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.chooseFile ? "file" : "cancelled") +
+                     (c.sent ? ", yes" : ", no"));
+        world.dialogs.clear();
+        stator->log().clear();
+        qobject_cast<QLineEdit*>(control("MaxSpeed"))->setText("999");
+        world.dialogs.fileAnswers.push_back(c.chooseFile ? std::optional(path("set.Q7x"))
+                                                         : std::nullopt);
+        world.dialogs.buttonAnswers.push_back(c.answer);
+        form().LoadParameter1->trigger();
+
+        const auto questions = world.dialogs.shownOf("messageBox");
+        ASSERT_EQ(questions.size(), 1u);
+        EXPECT_EQ(questions[0].text, "Write new values to the torquemter?");
+        EXPECT_EQ(text("MaxSpeed").trimmed(), c.chooseFile ? "1234" : "999");
+        if (c.chooseFile) {
+            EXPECT_EQ(qobject_cast<QComboBox*>(control("ComboBox1"))->currentText(), "OFF");
+        }
+        if (c.sent) {
+            // The file names no identifiers for messages 2 to 11: those are
+            // skipped, the rest of the set goes out.
+            const auto w = writes();
+            EXPECT_NE(std::find(w.begin(), w.end(), "$1091234<CR>"), w.end());
+            EXPECT_EQ(stator->log().requests().back(), "$053<ESC>");
+            EXPECT_TRUE(form().statusText().isEmpty());
+        } else {
+            EXPECT_TRUE(stator->log().requests().empty());
+            EXPECT_EQ(form().statusText(), "DATA IN TORQUEMETER IS NOT ACTUELL");
+        }
+    }
 }
