@@ -47,11 +47,13 @@ constexpr RadioCaption kRadioCaptions[] = {
 };
 
 // Widths that keep every panel inside the window's starting width.
-constexpr int kNumberEditWidth = 90;
+constexpr int kNumberEditWidth = 85;  // "-1234.5678" in full
 constexpr int kContentsEditWidth = 150;
 constexpr int kCanIdEditWidth = 70;
 constexpr int kDisplayWidth = 110;
-constexpr int kChoiceMinWidth = 130;
+constexpr int kChoiceMinWidth = 95;
+constexpr int kSignalChoiceWidth = 155;  // "Temperature Stator" in full
+constexpr int kRangeChoiceWidth = 115;   // " 0V   to   5V" in full
 
 const ParameterRow* mainWindowRow(std::string_view name) {
     for (const ParameterRow& row : parameterRows()) {
@@ -102,7 +104,7 @@ ParameterPanels::ParameterPanels(ParameterForm& form, ParameterWriter& writer, Q
     auto* columns = new QHBoxLayout;
     columns->addWidget(buildTestReport(), 3);
     columns->addWidget(buildIdentity(), 3);
-    columns->addWidget(buildOutputs(), 4);
+    columns->addWidget(buildOutputs(), 5);
     columns->addWidget(buildFiltersAndAlarms(), 3);
     left->addLayout(columns);
     upper->addWidget(upperLeft_, 0, Qt::AlignTop);
@@ -143,7 +145,10 @@ QWidget* ParameterPanels::parameterWidget(const ParameterRow& row) {
     if (TextControl* text = editOf(form_, row)) {
         auto* edit = new QLineEdit(this);
         add(row.control, edit);
-        edit->setMaximumWidth(row.canMessage >= 0 ? kCanIdEditWidth : kNumberEditWidth);
+        if (row.canMessage >= 0)
+            edit->setMaximumWidth(kCanIdEditWidth);
+        else
+            edit->setMinimumWidth(kNumberEditWidth);
         binding_->edit(*edit, *text);
         const bool filtered =
             row.canMessage >= 0 ||
@@ -249,8 +254,8 @@ QWidget* ParameterPanels::buildTestReport() {
     auto* range1 = group("Test report range 1", column);
     auto* form1 = new QFormLayout(range1);
     form1->addRow("Rated torque / Nm", parameterWidget("RatedTorque1"));
-    form1->addRow("Sensitivity CW / Hz/Nm", parameterWidget("Sensitivity1P"));
-    form1->addRow("Sensitivity CCW / Hz/Nm", parameterWidget("Sensitivity1N"));
+    form1->addRow("Sens. CW / Hz/Nm", parameterWidget("Sensitivity1P"));
+    form1->addRow("Sens. CCW / Hz/Nm", parameterWidget("Sensitivity1N"));
     RatedTorque1 = qobject_cast<QLineEdit*>(control("RatedTorque1"));
     layout->addWidget(range1);
 
@@ -258,12 +263,10 @@ QWidget* ParameterPanels::buildTestReport() {
     auto* form2 = new QFormLayout(range2);
     form2->addRow(label("lbl_ratedTorque_2", "Rated torque / Nm", &form_.lbl_ratedTorque_2),
                   parameterWidget("RatedTorque2"));
-    form2->addRow(
-        label("lbl_sensitivityCW_2", "Sensitivity CW / Hz/Nm", &form_.lbl_sensitivityCW_2),
-        parameterWidget("Sensitivity2P"));
-    form2->addRow(
-        label("lbl_sensitivityCCW_2", "Sensitivity CCW / Hz/Nm", &form_.lbl_sensitivityCCW_2),
-        parameterWidget("Sensitivity2N"));
+    form2->addRow(label("lbl_sensitivityCW_2", "Sens. CW / Hz/Nm", &form_.lbl_sensitivityCW_2),
+                  parameterWidget("Sensitivity2P"));
+    form2->addRow(label("lbl_sensitivityCCW_2", "Sens. CCW / Hz/Nm", &form_.lbl_sensitivityCCW_2),
+                  parameterWidget("Sensitivity2N"));
     layout->addWidget(range2);
     layout->addStretch();
     return column;
@@ -286,9 +289,11 @@ QWidget* ParameterPanels::buildIdentity() {
 
     auto* speed = group("Speed sensors", column);
     auto* speedRows = new QFormLayout(speed);
-    speedRows->addRow("Pulses/rev B (mag./opt.)", parameterWidget("ImpRev"));
-    speedRows->addRow("Pulses/rev A (inductive)", parameterWidget("ImpRev2"));
+    speedRows->addRow("Pulses/rev B", parameterWidget("ImpRev"));
+    speedRows->addRow("Pulses/rev A", parameterWidget("ImpRev2"));
     speedRows->addRow("Max. speed / rpm", parameterWidget("MaxSpeed"));
+    control("ImpRev")->setToolTip("Speed sensor B, magnetic or optical");
+    control("ImpRev2")->setToolTip("Speed sensor A, inductive");
     layout->addWidget(speed);
     layout->addStretch();
     return column;
@@ -318,6 +323,10 @@ QWidget* ParameterPanels::buildOutputs() {
     grid->addWidget(parameterWidget("ComboBox14"), 3, 2);
     grid->addWidget(new QLabel("Output 3", outputs), 4, 0);
     grid->addWidget(parameterWidget("ComboBox15"), 4, 1);
+    for (const char* name : {"ComboBox11", "ComboBox13", "ComboBox15"})
+        control(name)->setMinimumWidth(kSignalChoiceWidth);
+    for (const char* name : {"ComboBox12", "ComboBox14"})
+        control(name)->setMinimumWidth(kRangeChoiceWidth);
     layout->addWidget(outputs);
 
     auto* current = new QHBoxLayout;

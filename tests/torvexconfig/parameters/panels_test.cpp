@@ -19,6 +19,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTabWidget>
@@ -384,6 +385,7 @@ TEST_F(MainWindowParameters, WindowWidthFollowsTheTemperaturePanel) {
         bool temperatures;
     } cases[] = {
         {"1000001", ParameterForm::kStartWidth, ParameterForm::kStartPanelWidth, false},
+        {"2011112", ParameterForm::kStartWidth, ParameterForm::kStartPanelWidth, false},
         {"1000021", ParameterForm::kTemperatureWidth, ParameterForm::kTemperaturePanelWidth, true},
     };
     for (const auto& c : cases) {
@@ -394,6 +396,11 @@ TEST_F(MainWindowParameters, WindowWidthFollowsTheTemperaturePanel) {
         EXPECT_LE(form().minimumSizeHint().width(), c.window) << "the panels fit";
         EXPECT_EQ(form().Panels->Panel5->width(), c.panel);
         EXPECT_EQ(control("pnl_temperature")->isVisible(), c.temperatures);
+        // No group is squeezed below what its controls need.
+        for (QGroupBox* box : form().findChildren<QGroupBox*>()) {
+            if (!box->isVisible()) continue;
+            EXPECT_GE(box->width(), box->minimumSizeHint().width()) << box->title().toStdString();
+        }
         app.reset();
     }
 }
