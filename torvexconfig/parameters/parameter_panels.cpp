@@ -283,8 +283,11 @@ QWidget* ParameterPanels::buildIdentity() {
     rows->addRow("Stator serial no.", parameterWidget("SerialNoS"));
     rows->addRow("Hardware Version", parameterWidget("Hardware"));
     rows->addRow("Software Version", parameterWidget("Software"));
-    for (const char* name : {"Hardware", "Software"})
-        qobject_cast<QLineEdit*>(control(name))->setReadOnly(true);
+    for (const char* name : {"Hardware", "Software"}) {
+        auto* shown = qobject_cast<QLineEdit*>(control(name));
+        shown->setReadOnly(true);
+        shown->setFocusPolicy(Qt::ClickFocus);  // Tab passes fields nobody types into
+    }
     layout->addWidget(identity);
 
     auto* speed = group("Speed sensors", column);
@@ -415,6 +418,7 @@ QGroupBox* ParameterPanels::buildCanPanel() {
             auto* edit = new QLineEdit(Panel5);
             add(name, edit);
             edit->setReadOnly(true);
+            edit->setFocusPolicy(Qt::ClickFocus);
             edit->setMinimumWidth(kContentsEditWidth);
             binding_->edit(*edit, *contents);
             table->addWidget(edit, k + 1, column++);

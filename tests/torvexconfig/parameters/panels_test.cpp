@@ -269,6 +269,33 @@ TEST_F(PanelsTest, KeyFilterTurnsCommaIntoPointAndEnterIntoTab) {
     EXPECT_TRUE(world.requests().empty());
 }
 
+TEST_F(PanelsTest, TabGoesThroughThePanelsInReadingOrder) {
+    panels.show();
+    // Where Tab goes from the first field on, skipping what takes no input.
+    std::vector<std::string> chain;
+    QWidget* w = panels.control("RatedTorque1");
+    do {
+        if (w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus) &&
+            !w->objectName().isEmpty())
+            chain.push_back(w->objectName().toStdString());
+        w = w->nextInFocusChain();
+    } while (w != panels.control("RatedTorque1"));
+    const auto position = [&](const char* name) {
+        return std::find(chain.begin(), chain.end(), name) - chain.begin();
+    };
+    const char* order[] = {"RatedTorque1", "Sensitivity1P",     "Sensitivity1N", "SerialNoS",
+                           "ImpRev",       "MaxSpeed",          "ComboBox11",    "ComboBox12",
+                           "ComboBox13",   "ComboBox15",        "ComboFilterA",  "ComboFilterD",
+                           "E_AlarmMin1",  "E_AlarmMax1",       "Edit37",        "Edit38",
+                           "CANONOFF_0",   "ReceiveIdentifier", "Edit1",         "ComboBox1",
+                           "Edit2",        "ComboBox2",         "Edit11",        "ComboBox17"};
+    for (size_t i = 1; i < std::size(order); ++i)
+        EXPECT_LT(position(order[i - 1]), position(order[i]))
+            << order[i - 1] << " before " << order[i];
+    for (const char* passed : {"Hardware", "Software", "Edit12", "Edit23"})
+        EXPECT_EQ(position(passed), static_cast<long>(chain.size())) << passed;
+}
+
 TEST_F(PanelsTest, LayoutStateFollowsTheForm) {
     ParameterForm& f = world.form;
     panels.show();
