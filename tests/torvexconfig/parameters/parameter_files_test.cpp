@@ -11,6 +11,7 @@
 
 #include <fstream>
 #include <functional>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -78,12 +79,17 @@ TEST_F(ParameterFileTest, BoxWithoutSelectionIsMarkedWithMinusOne) {
 }
 
 struct RuleCase {
+    const char* name;
     const char* defaults;  // defaultConf.ini text
     std::function<void(ParameterForm&)> set;
     const char* section;
     const char* key;  // the key written, "**" included
     const char* value;
 };
+
+void PrintTo(const RuleCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class SaveRule : public ParameterFileTest, public ::testing::WithParamInterface<RuleCase> {};
 
@@ -104,59 +110,65 @@ INSTANTIATE_TEST_SUITE_P(
     Rules, SaveRule,
     ::testing::Values(
         // Alarm limits against the rated value.
-        RuleCase{"",
+        RuleCase{"min at rated", "",
                  [](ParameterForm& f) {
                      f.RatedTorque1.setText("2000");
                      f.E_AlarmMin1.setText("-2000");
                  },
                  "ALARM", "Tmin1", "-2000"},
-        RuleCase{"",
+        RuleCase{"min not rated", "",
                  [](ParameterForm& f) {
                      f.RatedTorque1.setText("2000");
                      f.E_AlarmMin1.setText("-1500");
                  },
                  "ALARM", "**Tmin1", "-1500"},
-        RuleCase{"",
+        RuleCase{"min empty", "",
                  [](ParameterForm& f) {
                      f.RatedTorque1.setText("2000");
                      f.E_AlarmMin1.setText("");
                  },
                  "ALARM", "**Tmin1", ""},
         // A value as the stator returned it, padded, is still the default.
-        RuleCase{"",
+        RuleCase{"max padded", "",
                  [](ParameterForm& f) {
                      f.RatedTorque1.setText("2000");
                      f.E_AlarmMax1.setText("    2000");
                  },
                  "ALARM", "Tmax1", "2000"},
-        RuleCase{"",
+        RuleCase{"speed min at max speed", "",
                  [](ParameterForm& f) {
                      f.MaxSpeed.setText("15000");
                      f.Edit37.setText("-15000");
                  },
                  "ALARM", "Nmin", "-15000"},
-        RuleCase{"", [](ParameterForm& f) { f.MaxSpeed.setText(""); }, "ALARM", "**Nmax", ""},
+        RuleCase{"max speed empty", "", [](ParameterForm& f) { f.MaxSpeed.setText(""); }, "ALARM",
+                 "**Nmax", ""},
         // Texts against the defaults file.
-        RuleCase{kCanDefaults, [](ParameterForm& f) { f.ReceiveIdentifier.setText("256"); }, "CAN",
+        RuleCase{"receive id default", kCanDefaults,
+                 [](ParameterForm& f) { f.ReceiveIdentifier.setText("256"); }, "CAN",
                  "CANReceiveIdentifier", "256"},
-        RuleCase{kCanDefaults, [](ParameterForm& f) { f.ReceiveIdentifier.setText("     256"); },
-                 "CAN", "CANReceiveIdentifier", "256"},
-        RuleCase{kCanDefaults, [](ParameterForm& f) { f.ReceiveIdentifier.setText("300"); }, "CAN",
+        RuleCase{"receive id padded", kCanDefaults,
+                 [](ParameterForm& f) { f.ReceiveIdentifier.setText("     256"); }, "CAN",
+                 "CANReceiveIdentifier", "256"},
+        RuleCase{"receive id changed", kCanDefaults,
+                 [](ParameterForm& f) { f.ReceiveIdentifier.setText("300"); }, "CAN",
                  "**CANReceiveIdentifier", "300"},
-        RuleCase{"", [](ParameterForm& f) { f.CanMessages[1].id.setText(""); }, "CAN",
-                 "CANTransmitt2", ""},
+        RuleCase{"transmit id empty both", "",
+                 [](ParameterForm& f) { f.CanMessages[1].id.setText(""); }, "CAN", "CANTransmitt2",
+                 ""},
         // Rate boxes by their text, never empty.
-        RuleCase{kCanDefaults, [](ParameterForm& f) { rateBox(f, 1).select(4); }, "CAN",
-                 "CANSampleRate1", "100"},
-        RuleCase{kCanDefaults, [](ParameterForm& f) { rateBox(f, 1).select(10); }, "CAN",
-                 "**CANSampleRate1", "OFF"},
-        RuleCase{"", [](ParameterForm& f) { rateBox(f, 2).select(ChoiceControl::kNone); }, "CAN",
+        RuleCase{"rate default", kCanDefaults, [](ParameterForm& f) { rateBox(f, 1).select(4); },
+                 "CAN", "CANSampleRate1", "100"},
+        RuleCase{"rate changed", kCanDefaults, [](ParameterForm& f) { rateBox(f, 1).select(10); },
+                 "CAN", "**CANSampleRate1", "OFF"},
+        RuleCase{"rate none", "",
+                 [](ParameterForm& f) { rateBox(f, 2).select(ChoiceControl::kNone); }, "CAN",
                  "**CANSampleRate2", ""},
         // The filters by index; the entry's text is saved.
-        RuleCase{"[FILTER]\nA=3\n", [](ParameterForm& f) { f.ComboFilterA.select(3); }, "FILTER",
-                 "A", "100 Hz"},
-        RuleCase{"[FILTER]\nA=3\n", [](ParameterForm& f) { f.ComboFilterA.select(5); }, "FILTER",
-                 "**A", "10 Hz"}));
+        RuleCase{"filter default", "[FILTER]\nA=3\n",
+                 [](ParameterForm& f) { f.ComboFilterA.select(3); }, "FILTER", "A", "100 Hz"},
+        RuleCase{"filter changed", "[FILTER]\nA=3\n",
+                 [](ParameterForm& f) { f.ComboFilterA.select(5); }, "FILTER", "**A", "10 Hz"}));
 
 TEST_F(ParameterFileTest, RangeTwoLimitsOnlyForStatorsWithTwoRanges) {
     for (const auto& [hardware, written] : std::vector<std::pair<const char*, bool>>{
@@ -266,6 +278,10 @@ struct LoadCase {
     BoxOf box;
     int index;
 };
+
+void PrintTo(const LoadCase& c, std::ostream* os) {
+    *os << "[" << c.section << "] " << c.key << "=\"" << c.value << "\"";
+}
 
 class LoadSelector : public ParameterFileTest, public ::testing::WithParamInterface<LoadCase> {};
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -60,6 +61,10 @@ struct EditCase {
     const char* request;
     const char* shown;  // the control's text afterwards
 };
+
+void PrintTo(const EditCase& c, std::ostream* os) {
+    *os << c.hardware << " tag " << c.tag << " \"" << c.typed << "\"";
+}
 
 class EditWrite : public ::testing::TestWithParam<EditCase> {};
 
@@ -134,6 +139,10 @@ struct ChoiceCase {
     const char* request;
     const char* selected;  // entry text afterwards; "" none
 };
+
+void PrintTo(const ChoiceCase& c, std::ostream* os) {
+    *os << c.hardware << " tag " << c.tag << " entry " << c.chosen;
+}
 
 class ChoiceWrite : public ::testing::TestWithParam<ChoiceCase> {};
 
