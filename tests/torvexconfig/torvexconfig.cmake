@@ -7,6 +7,13 @@ add_core_test(torvex_link_core_tests
     LIBS torvex_link_core sim_stator)
 target_include_directories(torvex_link_core_tests PRIVATE ${CMAKE_CURRENT_LIST_DIR})
 
+# The parameter engines on the simulated stator, no widgets.
+add_core_test(torvex_parameters_core_tests
+    ${CMAKE_CURRENT_LIST_DIR}/parameters/read_all_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/parameters/field_filling_test.cpp
+    LIBS torvex_parameters_core sim_stator)
+target_include_directories(torvex_parameters_core_tests PRIVATE ${CMAKE_CURRENT_LIST_DIR})
+
 add_project_test(torvex_link_tests
     ${CMAKE_CURRENT_LIST_DIR}/link/com_setup_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/link/start_dialog_test.cpp

@@ -53,6 +53,7 @@ private:
 class TitleControl : public TextControl {
 public:
     static constexpr unsigned kDefaultColour = 0x5D656C;  // RGB(93, 101, 108)
+    static constexpr unsigned kAlertColour = 0xE74011;    // RGB(231, 64, 17)
     unsigned colour() const { return colour_; }
     void setTitle(std::string text, unsigned rgb);
 

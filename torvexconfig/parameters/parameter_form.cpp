@@ -34,7 +34,6 @@ constexpr const char* kCanContents[ParameterForm::kCanMessages][2] = {
     {"Temperature", "Status"},
 };
 constexpr const char* kAlarmPages[] = {"Range 1", "Alarm2"};
-constexpr const char* kAnalogOutputTitle = "Analog output";
 }  // namespace
 
 void CanMessageRow::setEnabled(bool on) {
@@ -52,11 +51,8 @@ ParameterForm::ParameterForm() {
     CAN_Format2.setEntries(byteOrderMap().texts());
     Current.setEntries(onOffMap().texts());
     Current_range.setEntries(currentRangeMap().texts());
-    for (size_t k = 0; k < CanMessages.size(); ++k) {
-        CanMessages[k].high.setText(kCanContents[k][0]);
-        CanMessages[k].low.setText(kCanContents[k][1]);
-        CanMessages[k].rate.setEntries(sampleRateTable().texts());
-    }
+    restoreCanContents();
+    for (CanMessageRow& row : CanMessages) row.rate.setEntries(sampleRateTable().texts());
     ComboFilterA.setEntries(iirFilterEntries());
     auto filterB = iirFilterEntries();
     filterB.emplace_back();  // output 2's list has an eighth, empty entry
@@ -76,6 +72,13 @@ ParameterForm::ParameterForm() {
     lbl_analogOutTitle.setTitle(kAnalogOutputTitle, TitleControl::kDefaultColour);
     // The speed sensor window lists the single sensors only.
     speedSensorChoice.setEntries({speedSensorMap().rows[0].first, speedSensorMap().rows[1].first});
+}
+
+void ParameterForm::restoreCanContents() {
+    for (size_t k = 0; k < CanMessages.size(); ++k) {
+        CanMessages[k].high.setText(kCanContents[k][0]);
+        CanMessages[k].low.setText(kCanContents[k][1]);
+    }
 }
 
 void ParameterForm::setWidths(int window, int panel) {

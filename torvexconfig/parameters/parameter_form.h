@@ -9,6 +9,9 @@
 
 namespace torvex {
 
+// The analog output panel's title; code 205 switches it to the special title.
+constexpr const char* kAnalogOutputTitle = "Analog output";
+
 // One CAN transmit message of the "Send / Receive" group: identifier, the
 // two read-only contents fields and the rate box. Enabling a row means all four.
 struct CanMessageRow {
@@ -82,6 +85,9 @@ struct ParameterForm {
     FormControl diagnoseVoltages{false};  // diagnosis: iAnalogOutput1..3, "V1", "V3", "V2"
     FormControl simulateRange2;           // simulation: Button31, Button35, Button36
     ChoiceControl speedSensorChoice;      // speed sensor window's ComboBox1
+
+    // Every CAN message's contents fields back to what the stator ships.
+    void restoreCanContents();
 
     // Calls onWidthChanged after a width change (the window resizes).
     void setWidths(int window, int panel);

@@ -110,6 +110,13 @@ ParameterRow edit(int code, const char* meaning, const char* control, TextContro
             step, writer,  member,  nullptr,       -1};
 }
 
+ParameterRow ratedTorque(int code, const char* meaning, const char* control, TextControl F::*member,
+                         int step, Writer writer) {
+    ParameterRow row = edit(code, meaning, control, member, 1, step, writer);
+    row.shown = Shown::RatedTorque;
+    return row;
+}
+
 ParameterRow choice(int code, const char* meaning, const char* control, ChoiceControl F::*member,
                     Shown shown, const ValueMap* values, int step, Writer writer) {
     return {code, meaning, control, shown, 0, values, step, writer, nullptr, member, -1};
@@ -137,12 +144,13 @@ std::vector<ParameterRow> buildRows() {
              Writer::SendAll),
         edit(102, "Range 1 sensitivity anticlockwise", "Sensitivity1N", &F::Sensitivity1N, 4, 2,
              Writer::SendAll),
-        edit(103, "Range 1 rated torque", "RatedTorque1", &F::RatedTorque1, 1, 3, Writer::SendAll),
+        ratedTorque(103, "Range 1 rated torque", "RatedTorque1", &F::RatedTorque1, 3,
+                    Writer::SendAll),
         edit(104, "Range 2 sensitivity clockwise", "Sensitivity2P", &F::Sensitivity2P, 4, 4,
              Writer::None),
         edit(105, "Range 2 sensitivity anticlockwise", "Sensitivity2N", &F::Sensitivity2N, 4, 5,
              Writer::None),
-        edit(106, "Range 2 rated torque", "RatedTorque2", &F::RatedTorque2, 1, 6, Writer::None),
+        ratedTorque(106, "Range 2 rated torque", "RatedTorque2", &F::RatedTorque2, 6, Writer::None),
         edit(107, "Pulses per revolution, speed sensor B", "ImpRev", &F::ImpRev, 0, 7,
              Writer::SendAll),
         edit(108, "Pulses per revolution, speed sensor A", "ImpRev2", &F::ImpRev2, 0, 8,

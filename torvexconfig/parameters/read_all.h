@@ -4,6 +4,7 @@
 #include "parameter_form.h"
 #include "parameter_host.h"
 #include "parameter_link.h"
+#include "parameter_table.h"
 #include "parameter_writer.h"
 
 namespace torvex {
@@ -22,6 +23,13 @@ public:
     void Button1Click();
 
 private:
+    void readStep(const ParameterRow& row);
+    void show(const ParameterRow& row, double value);
+    void readHardwareCode();
+    void readFirmwareVersion();
+    void readSpecialFunction();
+    void applyDiagnosisGate();
+
     StatorConnection& connection_;
     ParameterForm& form_;
     ParameterHost& host_;
