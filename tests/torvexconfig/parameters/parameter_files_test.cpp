@@ -2,6 +2,7 @@
 
 #include "torvexconfig/parameters/parameter_files.h"
 #include "torvexconfig/parameters/parameter_table.h"
+#include "torvexconfig/parameters/read_all.h"
 
 #include "platform/ini_file.h"
 #include "platform/text_format.h"
@@ -459,6 +460,27 @@ TEST(ShippedDefaults, DescribeTheStandardStator) {
         ASSERT_TRUE(period.has_value()) << k;
         EXPECT_EQ(*period, stator.value(k == 11 ? 173 : 129 + 4 * k)) << k;
     }
+}
+
+// A standard stator read fresh is saved against the shipped defaults with
+// only what differs from them marked: its alarm limits, which are not at the
+// rated values, and output 2 and its range, which that build does not have
+// (no selection).
+TEST(ShippedDefaults, MarkOnlyWhatAStandardStatorHasOfItsOwn) {
+    ParameterWorld w;
+    ReadAll(w.connection, w.form, w.host, w.writer).Button1Click();
+    ASSERT_FALSE(w.connection.ResponseError);
+    QTemporaryDir dir;
+    const std::string path = dir.filePath("standard.Q7x").toStdString();
+    ASSERT_TRUE(ParameterFiles(w.form).save(path, SHIPPED_DEFAULTS, w.connection.HardwareCode));
+
+    const platform::IniFile saved(path);
+    std::vector<std::string> marked;
+    for (const char* section : {"TestReport", "Analogue", "CAN", "FILTER", "ALARM"})
+        for (const std::string& key : saved.sectionKeys(section))
+            if (key.rfind("**", 0) == 0) marked.push_back(key);
+    EXPECT_EQ(marked,
+              (std::vector<std::string>{"**Out2", "**Out2_range", "**Tmin1", "**Tmax1", "**Nmin"}));
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "parameters/parameter_world.h"
 
 #include "torvexconfig/parameters/parameter_table.h"
+#include "torvexconfig/parameters/read_all.h"
 
 #include <gtest/gtest.h>
 
@@ -324,6 +325,26 @@ TEST(SendAll, LeavesOutWhatOnlyTheStatorOrOtherWindowsWrite) {
     const auto codes = requestedCodes(w);
     for (const int notSent : {104, 105, 106, 108, 110, 111, 202, 203, 204, 205})
         EXPECT_EQ(std::count(codes.begin(), codes.end(), notSent), 0) << notSent;
+}
+
+// What read-all shows, Send All writes back unchanged: the stator ends
+// holding the set it started with.
+TEST(SendAll, WritesBackWhatReadAllShowed) {
+    for (const char* hardware : {"1000001", "2011112", "1000021"}) {
+        World w(hardware);
+        ReadAll(w.connection, w.form, w.host, w.writer).Button1Click();
+        ASSERT_FALSE(w.connection.ResponseError) << hardware;
+        std::vector<std::pair<int, double>> before;
+        for (const auto& row : sim::stator::parameterTable())
+            before.emplace_back(row.code, w.stator->parameters().value(row.code));
+        w.stator->log().clear();
+
+        EXPECT_TRUE(w.writer.SendAll1Click().empty()) << hardware;
+        EXPECT_EQ(w.requests().size(), 49u) << hardware;
+        for (const auto& [code, value] : before)
+            EXPECT_EQ(w.stator->parameters().value(code), value) << hardware << " code " << code;
+        EXPECT_TRUE(w.host.messages.empty()) << hardware;
+    }
 }
 
 }  // namespace
