@@ -137,6 +137,14 @@ bool sameText(const std::string& a, const std::string& b) {
     return platform::trim(a) == platform::trim(b);
 }
 
+// A value stays on its line: a line break in a control's text would start
+// keys of its own in the file.
+std::string oneLine(std::string text) {
+    for (char& c : text)
+        if (c == '\r' || c == '\n') c = ' ';
+    return text;
+}
+
 // The key's name and value as saving writes them.
 std::pair<std::string, std::string> savedEntry(const FileKey& k,
                                                const platform::IniFile& defaults) {
@@ -204,7 +212,7 @@ platform::Status ParameterFiles::save(const std::string& path, const std::string
     for (const FileKey& k : fileKeys(form_)) {
         if (k.secondRange && !secondRange) continue;
         const auto [key, value] = savedEntry(k, defaults);
-        if (!file.writeString(k.section, key, value))
+        if (!file.writeString(k.section, key, oneLine(value)))
             return platform::Status::failed("The parameter file " + path +
                                             " could not be written.");
     }

@@ -245,6 +245,15 @@ TEST_F(ParameterFileTest, AFileThatCannotBeWrittenIsReported) {
     EXPECT_NE(status.reason().find("set.Q7x"), std::string::npos) << status.reason();
 }
 
+TEST_F(ParameterFileTest, ALineBreakInATextStartsNoKeyOfItsOwn) {
+    writeText(defaults_, "[CAN]\nCANSpeed=1\n");
+    w_.form.CANSpeed.select(1);
+    w_.form.ReceiveIdentifier.setText("300\r\n[CAN]\nCANSpeed=0");
+    ASSERT_TRUE(save());
+    EXPECT_EQ(saved("CAN", "CANSpeed"), "500 K");
+    EXPECT_EQ(saved("CAN", "**CANReceiveIdentifier"), "300  [CAN] CANSpeed=0");
+}
+
 // --- loading ---
 
 TEST_F(ParameterFileTest, MissingKeysTakeTheirDefaults) {
