@@ -312,14 +312,18 @@ BoxOf rate(int message) {
 INSTANTIATE_TEST_SUITE_P(
     Values, LoadSelector,
     ::testing::Values(
-        // A decimal integer is the index; one the box lacks leaves none.
+        // A decimal integer that names no entry is the index; one the box
+        // lacks leaves none.
         LoadCase{"Analogue", "Out1", "2", member(&ParameterForm::ComboBox11), 2},
-        LoadCase{"CAN", "CANSampleRate1", "10", rate(1), 10},
-        LoadCase{"CAN", "CANSampleRate1", "20", rate(1), ChoiceControl::kNone},
-        LoadCase{"CAN", "CANSampleRate11", "500", rate(11), ChoiceControl::kNone},
-        LoadCase{"FILTER", "C", "60", member(&ParameterForm::ComboFilterC), ChoiceControl::kNone},
+        LoadCase{"CAN", "CANSampleRate1", "3", rate(1), 3},
+        LoadCase{"CAN", "CANSampleRate1", "12", rate(1), ChoiceControl::kNone},
         LoadCase{"Analogue", "Out2", "-1", member(&ParameterForm::ComboBox13),
                  ChoiceControl::kNone},
+        // Number entries are saved as their texts and come back as them.
+        LoadCase{"CAN", "CANSampleRate1", "10", rate(1), 7},
+        LoadCase{"CAN", "CANSampleRate1", "20", rate(1), 6},
+        LoadCase{"CAN", "CANSampleRate11", "500", rate(11), 1},
+        LoadCase{"FILTER", "C", "60", member(&ParameterForm::ComboFilterC), 2},
         // An entry's text, as saving writes it, selects that entry.
         LoadCase{"Analogue", "CurrentOUT", "On", member(&ParameterForm::Current), 0},
         LoadCase{"CAN", "CANSpeed", "1 M", member(&ParameterForm::CANSpeed), 0},
@@ -333,13 +337,61 @@ INSTANTIATE_TEST_SUITE_P(
         LoadCase{"CAN", "CANIdentifier", "12 Bit", member(&ParameterForm::Identifier), 0},
         LoadCase{"FILTER", "A", "", member(&ParameterForm::ComboFilterA), 1}));
 
-TEST_F(ParameterFileTest, MarkedKeysAreNotLoaded) {
+TEST_F(ParameterFileTest, MarkedKeysLoadWhenThePlainOneIsMissing) {
     writeText(file_,
-              "[Analogue]\n**Out1=3\n[CAN]\n**CANReceiveIdentifier=999\n[ALARM]\n**Tmin1=-5\n");
+              "[Analogue]\n**Out1=Speed A\n[CAN]\n**CANReceiveIdentifier=999\nCANSpeed=1 M\n"
+              "**CANSpeed=250 K\n[ALARM]\n**Tmin1=-5\n");
     ASSERT_TRUE(ParameterFiles(w_.form).load(file_));
-    EXPECT_EQ(w_.form.ComboBox11.index(), 1);
-    EXPECT_EQ(w_.form.ReceiveIdentifier.text(), "300");
-    EXPECT_EQ(w_.form.E_AlarmMin1.text(), "-1000");
+    EXPECT_EQ(w_.form.ComboBox11.selectedText(), "Speed A");
+    EXPECT_EQ(w_.form.ReceiveIdentifier.text(), "999");
+    EXPECT_EQ(w_.form.E_AlarmMin1.text(), "-5");
+    EXPECT_EQ(w_.form.CANSpeed.selectedText(), "1 M");  // the plain key first
+}
+
+TEST_F(ParameterFileTest, SavingOverAnOlderSaveKeepsOneNamePerSetting) {
+    writeText(defaults_, "[CAN]\nCANSpeed=0\nCANReceiveIdentifier=256\n");
+    writeText(file_, "[CAN]\nCANSpeed=1 M\n**CANReceiveIdentifier=999\n");
+    w_.form.CANSpeed.select(2);
+    w_.form.ReceiveIdentifier.setText("256");
+    ASSERT_TRUE(save());
+    EXPECT_FALSE(savedHas("CAN", "CANSpeed"));
+    EXPECT_EQ(saved("CAN", "**CANSpeed"), "250 K");
+    EXPECT_FALSE(savedHas("CAN", "**CANReceiveIdentifier"));
+
+    ParameterWorld other;
+    ASSERT_TRUE(ParameterFiles(other.form).load(file_));
+    EXPECT_EQ(other.form.CANSpeed.selectedText(), "250 K");
+    EXPECT_EQ(other.form.ReceiveIdentifier.text(), "256");
+}
+
+TEST_F(ParameterFileTest, ChangedSettingsLoadBackAsSaved) {
+    ParameterForm& f = w_.form;
+    int n = 0;
+    for (const ParameterRow& row : parameterRows()) {
+        if (row.code == 98 || row.code == 99) continue;  // not in the file
+        if (TextControl* edit = editOf(f, row)) edit->setText(std::to_string(500 + ++n));
+    }
+    for (int k = 1; k <= ParameterForm::kCanMessages; ++k) rateBox(f, k).select(k % 10);
+    f.ComboFilterC.select(2);  // "60"
+    f.ComboFilterD.select(6);  // "2"
+    f.CANSpeed.select(2);
+    f.Current.select(0);
+    f.ComboBox12.select(3);
+    // Defaults the set differs from nearly everywhere: most keys are marked.
+    writeText(defaults_, "[CAN]\nCANSpeed=1\nCANSampleRate1=OFF\n[FILTER]\nC=0\n");
+    ASSERT_TRUE(save("1001001"));
+
+    ParameterWorld other;
+    ASSERT_TRUE(ParameterFiles(other.form).load(file_));
+    for (const ParameterRow& row : parameterRows()) {
+        if (row.code == 98 || row.code == 99 || row.code == 204 || row.code == 205) continue;
+        if (TextControl* edit = editOf(f, row)) {
+            EXPECT_EQ(editOf(other.form, row)->text(), edit->text()) << row.code;
+        }
+        if (ChoiceControl* box = choiceOf(f, row)) {
+            EXPECT_EQ(choiceOf(other.form, row)->selectedText(), box->selectedText()) << row.code;
+        }
+    }
 }
 
 TEST_F(ParameterFileTest, LoadingSendsNothingAndRunsNoHandler) {
