@@ -20,6 +20,12 @@ add_dependencies(torvex_parameters_core_tests torvexconfig_defaults)
 target_compile_definitions(torvex_parameters_core_tests PRIVATE
     SHIPPED_DEFAULTS="${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/defaultConf.ini")
 
+# The parameter panels: widgets bound to the form, on the simulated stator.
+add_project_test(torvex_parameters_ui_tests
+    ${CMAKE_CURRENT_LIST_DIR}/parameters/panels_test.cpp
+    LIBS torvex_parameters_ui torvex_mainwindow_ui sim_stator Qt6::Test)
+target_include_directories(torvex_parameters_ui_tests PRIVATE ${CMAKE_CURRENT_LIST_DIR})
+
 add_project_test(torvex_link_tests
     ${CMAKE_CURRENT_LIST_DIR}/link/com_setup_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/link/start_dialog_test.cpp

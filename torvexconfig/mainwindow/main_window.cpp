@@ -6,12 +6,12 @@
 #include "torvexconfig/link/com_setup_dialog.h"
 #include "torvexconfig/link/parameter_protocol.h"
 #include "torvexconfig/link/start_dialog.h"
+#include "torvexconfig/parameters/form_binding.h"
+#include "torvexconfig/parameters/parameter_panels.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
-#include <QGridLayout>
-#include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -30,8 +30,12 @@ namespace {
 constexpr int kStartByteSettleMs = 250;
 // Context help topic of this window.
 constexpr const char* kHelpTopic = "3";
-// Height at start; the width is the widest the window may be.
-constexpr int kStartHeight = 700;
+// Room between the window's edge and its panels: the widest panel fits the
+// window's width.
+constexpr int kEdgeMargin = 8;
+constexpr const char* kLoadCaption = "Load Parameter";
+constexpr const char* kSaveCaption = "Save Parameter";
+constexpr const char* kConfirmCaption = "Confirm";
 
 // The frame's own menu handlers; other items stay disabled until their
 // window sets a handler.
@@ -51,38 +55,51 @@ const MenuHandlerRow kMenuHandlers[] = {
     {&MainMenu::Open2, &TForm1::Open2Click},
     {&MainMenu::Close2, &TForm1::Close2Click},
     {&MainMenu::Option1, &TForm1::Option1Click},
+    {&MainMenu::LoadConfigurationOKV1, &TForm1::LoadConfigurationOKV1Click},
+    {&MainMenu::SendAll1, &TForm1::SendAll1Click},
+    {&MainMenu::SaveParameter1, &TForm1::SaveParameter1Click},
+    {&MainMenu::LoadParameter1, &TForm1::LoadParameter1Click},
 };
 
-// One row per CAN message of the stator: the edits of bytes 7..4 and 3..0
-// (numbered down the first column, then down the second) and what they carry.
-struct CanRow {
-    const char* edit[2];
-    const char* contents[2];
+// Menu items the parameters show or hide (the version gates).
+struct MenuStateRow {
+    QAction* MainMenu::*item;
+    FormControl ParameterForm::*control;
 };
-constexpr CanRow kCanRows[TForm1::kCanMessages] = {
-    {{"Edit12", "Edit23"}, {"Torque 1 Filter A", "Speed B"}},
-    {{"Edit13", "Edit24"}, {"Torque 1 Filter B", "Speed B"}},
-    {{"Edit14", "Edit25"}, {"Torque 2 Filter A", "Speed B"}},
-    {{"Edit15", "Edit26"}, {"Torque 2 Filter B", "Speed B"}},
-    {{"Edit16", "Edit27"}, {"Torque 1 Filter A", "Torque 2 Filter A"}},
-    {{"Edit17", "Edit28"}, {"Torque 1 Filter B", "Torque 2 Filter B"}},
-    {{"Edit18", "Edit29"}, {"Torque 1 Filter A", "Speed A"}},
-    {{"Edit19", "Edit30"}, {"Torque 1 Filter B", "Speed A"}},
-    {{"Edit20", "Edit31"}, {"0x0000", "Alarm"}},
-    {{"Edit21", "Edit32"}, {"Torque Min/Max", "Speed Min/Max"}},
-    {{"Edit22", "Edit33"}, {"Temperature", "Status"}},
+const MenuStateRow kMenuStates[] = {
+    {&MainMenu::Diagnostics1, &ParameterForm::Diagnostics1},
+    {&MainMenu::SpecialRZFunction1, &ParameterForm::SpecialRZFunction1},
+    {&MainMenu::Simulate1, &ParameterForm::Simulate1},
 };
+
+// A file name typed without an extension gets the parameter files' one.
+std::string withDefaultExtension(const std::string& path) {
+    const size_t name = path.find_last_of('/');
+    const size_t dot = path.find_last_of('.');
+    if (dot != std::string::npos && (name == std::string::npos || dot > name)) return path;
+    return path + "." + ParameterFiles::kExtension;
+}
+
 }  // namespace
 
 TForm1::TForm1(AppContext& context, StatorConnection& connection, QWidget* parent)
-    : QMainWindow(parent), context_(context), connection_(connection) {
+    : QMainWindow(parent),
+      context_(context),
+      connection_(connection),
+      form_(),
+      writer_(connection, form_, *this),
+      readAll_(connection, form_, *this, writer_),
+      files_(form_) {
     setObjectName("Form1");
+    DefaultConfiguration = ParameterFiles::defaultsPath();
     setWindowTitle(kCaption);
     statusLabel_ = new QLabel(this);
     statusLabel_->setObjectName("StatusBar1");
     statusBar()->addWidget(statusLabel_, 1);
     buildMenus();
     buildCentralArea();
+    bindMenuItems();
+    form_.onWidthChanged = [this] { applyWidth(); };
     requireNamedControls(*this, namedControls());
     connection_.addObserver(*this);
     auto* f1 = new QShortcut(QKeySequence(Qt::Key_F1), this);
@@ -94,6 +111,16 @@ TForm1::TForm1(AppContext& context, StatorConnection& connection, QWidget* paren
 
 TForm1::~TForm1() {
     connection_.removeObserver(*this);
+    // The widgets let go of the form before it goes.
+    form_.onWidthChanged = nullptr;
+    delete Panels;
+    delete menuBinding_;
+}
+
+void TForm1::bindMenuItems() {
+    menuBinding_ = new FormBinding(this);
+    for (const MenuStateRow& row : kMenuStates)
+        menuBinding_->action(*(this->*row.item), form_.*row.control);
 }
 
 void TForm1::buildMenus() {
@@ -140,10 +167,7 @@ std::vector<NamedControl> TForm1::namedControls() const {
     table.push_back({"iIntegerOutput1", QLabel::staticMetaObject, iIntegerOutput1});
     table.push_back({"MemoRxD", QPlainTextEdit::staticMetaObject, MemoRxD});
     table.push_back({"StatusBar1", QLabel::staticMetaObject, statusLabel_});
-    for (int message = 0; message < kCanMessages; ++message)
-        for (int column = 0; column < 2; ++column)
-            table.push_back({kCanRows[message].edit[column], QLineEdit::staticMetaObject,
-                             CanTable[static_cast<size_t>(message)][static_cast<size_t>(column)]});
+    for (const NamedControl& c : Panels->namedControls()) table.push_back(c);
     return table;
 }
 
@@ -151,6 +175,7 @@ void TForm1::buildCentralArea() {
     auto* central = new QWidget(this);
     central->setObjectName("Panel1");
     auto* layout = new QVBoxLayout(central);
+    layout->setContentsMargins(kEdgeMargin, kEdgeMargin, kEdgeMargin, kEdgeMargin);
 
     auto* top = new QHBoxLayout;
     top->addWidget(new QLabel("Active Interface", central));
@@ -162,12 +187,8 @@ void TForm1::buildCentralArea() {
     top->addStretch();
     layout->addLayout(top);
 
-    auto* canPanel = new QGroupBox("Send / Receive", central);
-    canPanel->setObjectName("Panel5");
-    canPanel->setFixedWidth(1100);
-    auto* grid = new QGridLayout(canPanel);
-    buildCanTable(canPanel, grid);
-    layout->addWidget(canPanel);
+    Panels = new ParameterPanels(form_, writer_, central);
+    layout->addWidget(Panels);
     layout->addStretch();
 
     // Debug mirrors: part of the window, never shown.
@@ -184,32 +205,19 @@ void TForm1::buildCentralArea() {
     setCentralWidget(central);
 }
 
-void TForm1::buildCanTable(QWidget* parent, QGridLayout* grid) {
-    grid->addWidget(new QLabel("Message", parent), 0, 0);
-    grid->addWidget(new QLabel("Byte 7 ... Byte 4", parent), 0, 1);
-    grid->addWidget(new QLabel("Byte3 ... Byte 0", parent), 0, 2);
-    for (int message = 0; message < kCanMessages; ++message) {
-        grid->addWidget(new QLabel(QString::number(message + 1), parent), message + 1, 0);
-        for (int column = 0; column < 2; ++column) {
-            auto* edit = new QLineEdit(parent);
-            edit->setObjectName(kCanRows[message].edit[column]);
-            edit->setReadOnly(true);
-            grid->addWidget(edit, message + 1, column + 1);
-            CanTable[static_cast<size_t>(message)][static_cast<size_t>(column)] = edit;
-        }
-    }
-}
-
 void TForm1::FormCreate() {
     HelpFile = context_.helpPath;
     connection_.reset();
     ComTestMenu->menuAction()->setVisible(!context_.arguments.empty());
-    for (int message = 0; message < kCanMessages; ++message)
-        for (int column = 0; column < 2; ++column)
-            CanTable[static_cast<size_t>(message)][static_cast<size_t>(column)]->setText(
-                kCanRows[message].contents[column]);
-    resize(kMaxWidth, kStartHeight);
-    setMaximumWidth(kMaxWidth);
+    form_.restoreCanContents();
+    form_.setWidths(ParameterForm::kStartWidth, ParameterForm::kStartPanelWidth);
+    applyWidth();
+}
+
+void TForm1::applyWidth() {
+    Panels->applyWidths();
+    setMaximumWidth(form_.windowWidth);
+    resize(form_.windowWidth, sizeHint().height());
 }
 
 void TForm1::requestSent(const std::string& text, int counter) {
@@ -234,6 +242,7 @@ void TForm1::FormShow() {
     if (c.InterfaceMode == kInterfaceOffline) return;
     if (c.ComOpen && c.ComHandle) c.ComHandle->write("*");
     context_.runtime.sleep(kStartByteSettleMs);
+    readAll_.Button1Click();
 }
 
 void TForm1::watchTicked() {
@@ -287,6 +296,55 @@ void TForm1::Print1Click() {
 
 void TForm1::Help1Click() {
     context_.dialogs.showHelp(context_.helpPath, "contents");
+}
+
+void TForm1::LoadConfigurationOKV1Click() {
+    if (windows_.Form_load) windows_.Form_load->show();
+    readAll_.Button1Click();
+}
+
+void TForm1::SendAll1Click() {
+    writer_.SendAll1Click();
+}
+
+void TForm1::SaveParameter1Click() {
+    const auto chosen = context_.dialogs.saveFileName(kSaveCaption, kParameterFilter, "");
+    if (!chosen) return;
+    const auto saved =
+        files_.save(withDefaultExtension(*chosen), DefaultConfiguration, connection_.HardwareCode);
+    if (!saved) context_.dialogs.showMessage(saved.reason());
+}
+
+void TForm1::LoadParameter1Click() {
+    if (const auto chosen = context_.dialogs.openFileName(kLoadCaption, "", "")) {
+        Panels->RatedTorque1->setFocus();
+        const auto loaded = files_.load(withDefaultExtension(*chosen));
+        if (!loaded) context_.dialogs.showMessage(loaded.reason());
+    }
+    setStatusText(ParameterFiles::kNotActual);
+    const auto answer = context_.dialogs.messageBox(
+        kConfirmCaption, ParameterFiles::kWriteQuestion,
+        {platform::DialogButton::Yes, platform::DialogButton::No}, platform::MessageIcon::Question);
+    if (answer != platform::DialogButton::Yes) return;
+    SendAll1Click();
+    setStatusText(QString());
+}
+
+void TForm1::showMessage(const std::string& text) {
+    context_.dialogs.showMessage(text);
+}
+
+void TForm1::closeLoadWindow() {
+    if (windows_.Form_load) windows_.Form_load->close();
+}
+
+void TForm1::setBusy(bool busy) {
+    if (busy == busy_) return;
+    busy_ = busy;
+    if (busy)
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    else
+        QApplication::restoreOverrideCursor();
 }
 
 QString TForm1::statusText() const {

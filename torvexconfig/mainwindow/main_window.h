@@ -4,14 +4,17 @@
 #include "torvexconfig/link/app_context.h"
 #include "torvexconfig/link/named_controls.h"
 #include "torvexconfig/link/stator_connection.h"
+#include "torvexconfig/parameters/parameter_files.h"
+#include "torvexconfig/parameters/parameter_form.h"
+#include "torvexconfig/parameters/parameter_host.h"
+#include "torvexconfig/parameters/parameter_writer.h"
+#include "torvexconfig/parameters/read_all.h"
 
 #include <QMainWindow>
 
-#include <array>
 #include <functional>
 #include <string>
 
-class QGridLayout;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
@@ -23,6 +26,8 @@ class TForm_Start;
 class TFortschrittAnzeige;
 class TForm_info;
 class TForm_load;
+class FormBinding;
+class ParameterPanels;
 
 // The windows the main window works with; all live as long as the program.
 struct Windows {
@@ -35,14 +40,18 @@ struct Windows {
 };
 
 // "Q7a/Q7b Config": the configuration program's main window. It shows the
-// stator connection and calls it; the connection is the application's.
-class TForm1 : public QMainWindow, public MainMenu, private StatorConnection::Observer {
+// stator connection and calls it; the connection is the application's. It
+// owns the parameter set it shows and the engines that read, write and file it.
+class TForm1 : public QMainWindow,
+               public MainMenu,
+               public ParameterHost,
+               private StatorConnection::Observer {
     Q_OBJECT
 public:
     static constexpr const char* kCaption = "Q7a/Q7b Config";
-    static constexpr int kMaxWidth = 1119;
-    // The CAN table: eleven messages, bytes 7..4 and 3..0 of each.
-    static constexpr int kCanMessages = 11;
+    static constexpr int kMaxWidth = ParameterForm::kStartWidth;
+    // The save dialog's filter: parameter files only.
+    static constexpr const char* kParameterFilter = "Torvex Parameter File (*.Q7x)";
 
     TForm1(AppContext& context, StatorConnection& connection, QWidget* parent = nullptr);
     ~TForm1() override;
@@ -53,6 +62,14 @@ public:
     StatorConnection& connection() { return connection_; }
 
     std::string HelpFile;
+    // The factory defaults a saved file is compared with.
+    std::string DefaultConfiguration;
+
+    // --- the parameter set ---
+    ParameterForm& parameters() { return form_; }
+    ParameterWriter& writer() { return writer_; }
+    ReadAll& readAll() { return readAll_; }
+    ParameterPanels* Panels = nullptr;
 
     // --- frame handlers ---
     void FormCreate();
@@ -74,13 +91,22 @@ public:
     void Close2Click();
     void Option1Click();
 
+    // --- parameter menus ---
+    void LoadConfigurationOKV1Click();  // read-all again
+    void SendAll1Click();
+    void SaveParameter1Click();
+    void LoadParameter1Click();
+
+    // --- ParameterHost ---
+    void showMessage(const std::string& text) override;
+    void closeLoadWindow() override;
+    void setBusy(bool busy) override;
+
     // --- controls ---
     QLineEdit* Art = nullptr;
     QLineEdit* Edit34 = nullptr;
     QLabel* iIntegerOutput1 = nullptr;
     QPlainTextEdit* MemoRxD = nullptr;
-    // Edit12..Edit22 (bytes 7..4) and Edit23..Edit33 (bytes 3..0).
-    std::array<std::array<QLineEdit*, 2>, kCanMessages> CanTable{};
 
     QString statusText() const;
     void setStatusText(const QString& text);
@@ -106,15 +132,24 @@ private:
 
     void buildMenus();
     void buildCentralArea();
-    void buildCanTable(QWidget* parent, QGridLayout* grid);
+    // The menu items the parameters show or hide follow the form.
+    void bindMenuItems();
+    // The window follows the width the form gives.
+    void applyWidth();
     void beepStatus(const QString& text);
     void drawStatusNow();
 
     AppContext& context_;
     StatorConnection& connection_;
     Windows windows_;
+    ParameterForm form_;
+    ParameterWriter writer_;
+    ReadAll readAll_;
+    ParameterFiles files_;
+    FormBinding* menuBinding_ = nullptr;
     QLabel* statusLabel_;
     bool closed_ = false;
+    bool busy_ = false;
 };
 
 }  // namespace torvex

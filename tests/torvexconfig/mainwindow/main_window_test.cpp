@@ -58,8 +58,11 @@ TEST_F(MainWindowTest, MenuTreeHasEveryItemWithItsCaption) {
     EXPECT_EQ(form().windowTitle(), "Q7a/Q7b Config");
     EXPECT_EQ(form().Print1->shortcut(), QKeySequence("Ctrl+P"));
     // Items whose work is not part of the program yet stay disabled.
-    EXPECT_FALSE(form().SendAll1->isEnabled());
+    EXPECT_FALSE(form().Torque01->isEnabled());
     EXPECT_TRUE(form().Open1->isEnabled());
+    for (QAction* item : {form().LoadParameter1, form().SaveParameter1,
+                          form().LoadConfigurationOKV1, form().SendAll1})
+        EXPECT_TRUE(item->isEnabled()) << item->objectName().toStdString();
     EXPECT_LE(form().maximumWidth(), TForm1::kMaxWidth);
 }
 
@@ -88,6 +91,7 @@ TEST_F(MainWindowTest, GetSeriellStopsTimersAndRestartsOnlyTheStatusPoll) {
     connectSerial();
     connection().Timer1->start();
     connection().TimerMessen->start();
+    const int before = connection().RequestCounter;  // the start's read-all counted too
     double value = -1;
     int code = 0;
     connection().get_seriell(readRequest(110), value, code);
@@ -96,7 +100,7 @@ TEST_F(MainWindowTest, GetSeriellStopsTimersAndRestartsOnlyTheStatusPoll) {
     EXPECT_FALSE(connection().Timer1->enabled());
     EXPECT_FALSE(connection().TimerMessen->enabled());
     EXPECT_TRUE(connection().Timer_status->enabled());
-    EXPECT_EQ(connection().RequestCounter, 1);
+    EXPECT_EQ(connection().RequestCounter, before + 1);
     EXPECT_EQ(form().Edit34->text().toStdString(), readRequest(110));
 }
 
@@ -104,6 +108,7 @@ TEST_F(MainWindowTest, NoAnswerOrNoTransportLeavesTheCallersValues) {
     world.addStator(1, 4711).faults().silent = true;
     create();
     connectSerial();
+    const int requests = connection().RequestCounter;
     double value = 1.5;
     int code = 7;
     connection().get_seriell(readRequest(110), value, code);
@@ -114,7 +119,7 @@ TEST_F(MainWindowTest, NoAnswerOrNoTransportLeavesTheCallersValues) {
     const int64_t before = world.runtime.nowMs();
     connection().get_seriell(readRequest(110), value, code);
     EXPECT_EQ(world.runtime.nowMs(), before) << "an inactive transport returns at once";
-    EXPECT_EQ(connection().RequestCounter, 1);
+    EXPECT_EQ(connection().RequestCounter, requests + 1);
 }
 
 TEST_F(MainWindowTest, PortMenuMessages) {
@@ -277,6 +282,7 @@ TEST_F(MainWindowTest, ClosingTheMainWindowClosesEveryOtherWindow) {
     create();
     connectSerial();
     app->FortschrittAnzeige().showOperation("Progress");
+    app->Form_load().show();  // as a read-all in progress leaves it
     ASSERT_TRUE(app->Form_load().isVisible());
     form().close();
     for (QWidget* w : QApplication::topLevelWidgets())

@@ -5,6 +5,7 @@
 #include "torvexconfig/mainwindow/application.h"
 #include "torvexconfig/mainwindow/main_window.h"
 #include "torvexconfig/mainwindow/small_windows.h"
+#include "torvexconfig/parameters/read_all.h"
 
 #include "platform/com_map.h"
 #include "platform/gui/radio_group.h"
@@ -34,20 +35,24 @@ struct StartupTest : ::testing::Test {
 
 }  // namespace
 
-TEST_F(StartupTest, SerialStartOpensThePortSendsStarAndWaits) {
+TEST_F(StartupTest, SerialStartOpensThePortSendsStarWaitsAndReadsAll) {
     chooseInStartDialog([](TForm_Start& d) {
         d.RadioGroup1->click(0);
         d.BitBtn1Click();
     });
-    const int64_t start = world.runtime.nowMs();
     app->start();
     EXPECT_TRUE(app->connection().ComOpen);
     EXPECT_EQ(app->Form1().Art->text(), "Serial");
-    EXPECT_TRUE(app->Form_load().isVisible());
     EXPECT_EQ(app->connection().PollStep, 1);
-    EXPECT_EQ(device.received(), "*");
-    EXPECT_EQ(world.runtime.nowMs() - start, 250);
-    EXPECT_TRUE(app->connection().Timer1->enabled());
+    // This device never answers: read-all stops after its first request.
+    EXPECT_EQ(device.received(), "*$101\x1b");
+    ASSERT_GE(device.arrivals.size(), 2u);
+    EXPECT_GE(device.arrivals[1].us - device.arrivals[0].us, 250'000) << "250 ms after the star";
+    const auto messages = world.dialogs.shownOf("message");
+    ASSERT_FALSE(messages.empty());
+    EXPECT_EQ(messages.back().text, ReadAll::kNoResponse);
+    EXPECT_FALSE(app->Form_load().isVisible()) << "read-all closes it";
+    EXPECT_TRUE(app->connection().Timer_status->enabled());
 }
 
 TEST_F(StartupTest, OfflineSendsNothingAndStartsNoPolling) {
