@@ -75,6 +75,11 @@ std::vector<std::string> IniFile::sectionKeys(const std::string& section) const 
     return out;
 }
 
+bool IniFile::eraseKey(const std::string& section, const std::string& key) {
+    if (!impl_->ini.Delete(section.c_str(), key.c_str())) return true;
+    return save();
+}
+
 bool IniFile::eraseSection(const std::string& section) {
     impl_->ini.Delete(section.c_str(), nullptr);
     return save();

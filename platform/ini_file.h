@@ -31,6 +31,9 @@ public:
     bool writeInteger(const std::string& section, const std::string& key, long value);
     bool writeBool(const std::string& section, const std::string& key, bool value);
 
+    // True also when there was no such key; false when the file could not be written.
+    bool eraseKey(const std::string& section, const std::string& key);
+
     bool sectionExists(const std::string& section) const;
     std::vector<std::string> sectionKeys(const std::string& section) const;
     bool eraseSection(const std::string& section);

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs a built tree into a temporary prefix and checks that it is laid out
 # as a desktop program: each program reachable from bin/ and finding its own
-# folder, the help pages beside torvexconfig, chipwright in its flash folder,
+# folder, the help pages and defaultConf.ini beside torvexconfig, chipwright in its flash folder,
 # valid desktop files, every icon the desktop files name.
 # Usage: scripts/check-install.sh [BUILD_DIR]
 set -euo pipefail
@@ -38,6 +38,8 @@ done
 for page in index.html 3.html; do
     [[ -f "$program_dir/TorvexConfig-help/$page" ]] || fail "help page $page not installed"
 done
+# The factory defaults parameter files are saved against, also beside the program.
+[[ -f "$program_dir/defaultConf.ini" ]] || fail "defaultConf.ini not installed beside torvexconfig"
 
 # The simulators run from the installed tree.
 "$prefix/bin/stator-sim" --help >/dev/null || fail "installed stator-sim --help failed"

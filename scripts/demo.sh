@@ -2,9 +2,11 @@
 # Runs torvexconfig in a window against the stator simulator on a pseudo-terminal.
 #   scripts/demo.sh --check-display   only check that a window can be shown
 #   scripts/demo.sh BUILD_DIR [ARGS]  run the built programs; ARGS go to torvexconfig
+# STATOR_HARDWARE=CODE picks the simulated stator's build (stator-sim --help lists some).
 set -euo pipefail
 
 SERIAL_NO=4711
+HARDWARE=${STATOR_HARDWARE:-1000001}
 COM=1
 LINK_TIMEOUT_S=10  # stator-sim start until its terminal link exists
 
@@ -59,7 +61,7 @@ trap 'exit 129' HUP
 trap 'exit 130' INT
 trap 'exit 143' TERM
 
-"$sim" --port "$link" --serial "$SERIAL_NO" --log "$work/requests.log" >/dev/null &
+"$sim" --port "$link" --serial "$SERIAL_NO" --hardware "$HARDWARE" --log "$work/requests.log" >/dev/null &
 sim_pid=$!
 
 for ((i = 0; i < LINK_TIMEOUT_S * 10; i++)); do
@@ -69,7 +71,7 @@ for ((i = 0; i < LINK_TIMEOUT_S * 10; i++)); do
 done
 [[ -e "$link" ]] || fail "stator-sim made no terminal at $link within ${LINK_TIMEOUT_S} s"
 
-echo "demo: stator simulator (serial $SERIAL_NO) on $(readlink "$link") as COM$COM"
+echo "demo: stator simulator (serial $SERIAL_NO, hardware $HARDWARE) on $(readlink "$link") as COM$COM"
 echo "demo: requests it receives are logged in $work/requests.log"
 status=0
 COMPORTS="$COM=$link" "$program" "$@" || status=$?

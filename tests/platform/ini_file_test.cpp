@@ -53,6 +53,17 @@ TEST_F(IniTest, WriteReplacesInPlaceKeepsOrderAndAppendsNewKeys) {
     EXPECT_EQ(IniFile(path()).readInteger("A", "third", 0), 3) << "writes reach the file at once";
 }
 
+TEST_F(IniTest, EraseKeyRemovesOnlyThatKeyAndToleratesAMissingOne) {
+    writeFile("[A]\nfirst=1\n**first=2\n");
+    {
+        IniFile ini(path());
+        ASSERT_TRUE(ini.eraseKey("a", "FIRST"));
+        ASSERT_TRUE(ini.eraseKey("A", "absent"));
+        ASSERT_TRUE(ini.eraseKey("Z", "first"));
+    }
+    EXPECT_EQ(IniFile(path()).sectionKeys("A"), std::vector<std::string>{"**first"});
+}
+
 TEST_F(IniTest, IntegerReadsFallBackOnNonDecimalText) {
     writeFile("[S]\nhex=0x10\nword=abc\nblank=\nneg=-42\nspaced= 7 \n");
     IniFile ini(path());

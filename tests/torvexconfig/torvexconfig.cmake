@@ -11,8 +11,14 @@ target_include_directories(torvex_link_core_tests PRIVATE ${CMAKE_CURRENT_LIST_D
 add_core_test(torvex_parameters_core_tests
     ${CMAKE_CURRENT_LIST_DIR}/parameters/read_all_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/parameters/field_filling_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/parameters/writer_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/parameters/parameter_files_test.cpp
     LIBS torvex_parameters_core sim_stator)
 target_include_directories(torvex_parameters_core_tests PRIVATE ${CMAKE_CURRENT_LIST_DIR})
+# The factory defaults as they are copied beside the program.
+add_dependencies(torvex_parameters_core_tests torvexconfig_defaults)
+target_compile_definitions(torvex_parameters_core_tests PRIVATE
+    SHIPPED_DEFAULTS="${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/defaultConf.ini")
 
 # The parameter panels: widgets bound to the form, on the simulated stator.
 add_project_test(torvex_parameters_ui_tests

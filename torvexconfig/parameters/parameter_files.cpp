@@ -7,6 +7,7 @@
 #include "platform/text_format.h"
 
 #include <climits>
+#include <optional>
 #include <vector>
 
 namespace torvex {
@@ -137,6 +138,14 @@ bool sameText(const std::string& a, const std::string& b) {
     return platform::trim(a) == platform::trim(b);
 }
 
+// A value stays on its line: a line break in a control's text would start
+// keys of its own in the file.
+std::string oneLine(std::string text) {
+    for (char& c : text)
+        if (c == '\r' || c == '\n') c = ' ';
+    return text;
+}
+
 // The key's name and value as saving writes them.
 std::pair<std::string, std::string> savedEntry(const FileKey& k,
                                                const platform::IniFile& defaults) {
@@ -178,15 +187,25 @@ bool hasKey(const platform::IniFile& file, const std::string& section, const std
     return false;
 }
 
-// A decimal integer is the entry index; the text of an entry, as saving
-// writes it, selects that entry; anything else the default.
+// Saving writes the entry's text, so a text that names an entry selects it
+// (rate "100" is the entry "100", not index 100); otherwise a decimal integer
+// is the entry index; anything else gives the default.
 int loadedIndex(const std::string& value, const ChoiceControl& box, int byDefault) {
-    if (const auto index = platform::parseInt(value))
-        return *index >= 0 && *index <= INT_MAX ? static_cast<int>(*index) : ChoiceControl::kNone;
     const auto& entries = box.entries();
     for (size_t i = 0; i < entries.size(); ++i)
         if (sameText(entries[i], value)) return static_cast<int>(i);
+    if (const auto index = platform::parseInt(value))
+        return *index >= 0 && *index <= INT_MAX ? static_cast<int>(*index) : ChoiceControl::kNone;
     return byDefault;
+}
+
+// The name a setting was saved under: plain when it is the default, marked
+// when it is not; none when the file does not hold the setting.
+std::optional<std::string> savedName(const platform::IniFile& file, const FileKey& k) {
+    if (hasKey(file, k.section, k.key)) return k.key;
+    const std::string marked = ParameterFiles::kMark + k.key;
+    if (k.rule != Rule::Report && hasKey(file, k.section, marked)) return marked;
+    return std::nullopt;
 }
 
 }  // namespace
@@ -204,7 +223,9 @@ platform::Status ParameterFiles::save(const std::string& path, const std::string
     for (const FileKey& k : fileKeys(form_)) {
         if (k.secondRange && !secondRange) continue;
         const auto [key, value] = savedEntry(k, defaults);
-        if (!file.writeString(k.section, key, value))
+        // The other name may hold a value from an earlier save that loading would find.
+        const std::string other = key == k.key ? ParameterFiles::kMark + k.key : k.key;
+        if (!file.writeString(k.section, key, oneLine(value)) || !file.eraseKey(k.section, other))
             return platform::Status::failed("The parameter file " + path +
                                             " could not be written.");
     }
@@ -216,13 +237,16 @@ platform::Status ParameterFiles::load(const std::string& path) {
     if (!file.exists())
         return platform::Status::failed("The parameter file " + path + " does not exist.");
     for (const FileKey& k : fileKeys(form_)) {
+        // A changed setting is saved under its marked name only; reading the
+        // plain names alone would bring back the defaults in its place.
+        const auto name = savedName(file, k);
         if (k.text) {
-            k.text->setText(file.readString(k.section, k.key, k.loadText));
-        } else if (!hasKey(file, k.section, k.key)) {
+            k.text->setText(name ? file.readString(k.section, *name, "") : k.loadText);
+        } else if (!name) {
             k.choice->select(k.loadIndex);
         } else {
             k.choice->select(
-                loadedIndex(file.readString(k.section, k.key, ""), *k.choice, k.loadIndex));
+                loadedIndex(file.readString(k.section, *name, ""), *k.choice, k.loadIndex));
         }
     }
     return platform::Status::done();

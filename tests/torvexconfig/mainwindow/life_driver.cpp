@@ -3,7 +3,7 @@
 // driven by timers. If the program is still running a while after the main
 // window closed, it prints the windows left on screen and exits with
 // kStillRunning instead of hanging.
-//   life_driver quit-connected | close-connected | quit-with-help
+//   life_driver quit-connected | close-connected | quit-with-help | send-all
 #include "platform/gui/radio_group.h"
 #include "torvexconfig/link/start_dialog.h"
 #include "torvexconfig/mainwindow/application.h"
@@ -87,6 +87,13 @@ const std::map<std::string, Scenario> kScenarios = {
     // What the window manager's close button does.
     {"close-connected",
      {connectToFirstPort, [](TorvexApplication& app) { app.Form1().windowHandle()->close(); }}},
+    // Start-up has read all parameters by now; write them all back and leave.
+    {"send-all",
+     {connectToFirstPort,
+      [](TorvexApplication& app) {
+          app.Form1().SendAll1->trigger();
+          app.Form1().Quit1->trigger();
+      }}},
     {"quit-with-help",
      {goOffline,
       [](TorvexApplication& app) {
@@ -102,7 +109,8 @@ int main(int argc, char** argv) {
     torvex::configureApplication();
     const auto scenario = argc > 1 ? kScenarios.find(argv[1]) : kScenarios.end();
     if (scenario == kScenarios.end()) {
-        std::fprintf(stderr, "usage: life_driver quit-connected|close-connected|quit-with-help\n");
+        std::fprintf(stderr,
+                     "usage: life_driver quit-connected|close-connected|quit-with-help|send-all\n");
         return kNoScenario;
     }
     const Scenario& script = scenario->second;
