@@ -77,8 +77,7 @@ const char* radioCaption(std::string_view name) {
 }
 
 QGroupBox* group(const char* title, QWidget* parent) {
-    auto* box = new QGroupBox(title, parent);
-    return box;
+    return new QGroupBox(title, parent);
 }
 
 }  // namespace
@@ -96,9 +95,11 @@ ParameterPanels::ParameterPanels(ParameterForm& form, ParameterWriter& writer, Q
 
     auto* upper = new QHBoxLayout;
     upper->setSpacing(kSpacing);
-    upperLeft_ = new QWidget(this);
-    upperLeft_->setFixedWidth(ParameterForm::kStartPanelWidth);
-    auto* left = new QVBoxLayout(upperLeft_);
+    // The panels above the CAN panel keep its starting width; the
+    // temperature panel takes the room a widened window adds.
+    auto* upperLeft = new QWidget(this);
+    upperLeft->setFixedWidth(ParameterForm::kStartPanelWidth);
+    auto* left = new QVBoxLayout(upperLeft);
     left->setContentsMargins(0, 0, 0, 0);
     left->addWidget(buildMeasurement());
     auto* columns = new QHBoxLayout;
@@ -107,7 +108,7 @@ ParameterPanels::ParameterPanels(ParameterForm& form, ParameterWriter& writer, Q
     columns->addWidget(buildOutputs(), 5);
     columns->addWidget(buildFiltersAndAlarms(), 3);
     left->addLayout(columns);
-    upper->addWidget(upperLeft_, 0, Qt::AlignTop);
+    upper->addWidget(upperLeft, 0, Qt::AlignTop);
     upper->addWidget(buildTemperatures(), 0, Qt::AlignTop);
     upper->addStretch();
     outer->addLayout(upper);
@@ -135,7 +136,8 @@ FormBinding::Handler ParameterPanels::choiceHandler(const ParameterRow& row) {
 
 QWidget* ParameterPanels::parameterWidget(const char* name) {
     const ParameterRow* row = mainWindowRow(name);
-    Q_ASSERT_X(row, "ParameterPanels", name);
+    // A name the parameter table lacks is a fault of this file: stop at once.
+    if (!row) qFatal("ParameterPanels: no parameter row for %s", name);
     return parameterWidget(*row);
 }
 
@@ -169,7 +171,7 @@ QWidget* ParameterPanels::parameterWidget(const ParameterRow& row) {
         binding_->combo(*box, *choice, choiceHandler(row));
         widget = box;
     }
-    Q_ASSERT_X(widget, "ParameterPanels", row.control);
+    if (!widget) qFatal("ParameterPanels: row %d has no control in the form", row.code);
     if (std::find(std::begin(kUntaggedCodes), std::end(kUntaggedCodes), row.code) ==
         std::end(kUntaggedCodes))
         widget->setProperty(kTagProperty, row.code);

@@ -32,7 +32,8 @@ public:
 
     ParameterPanels(ParameterForm& form, ParameterWriter& writer, QWidget* parent = nullptr);
 
-    // The CAN panel and the temperature panel take the widths the form gives.
+    // The CAN panel takes the width the form gives (the window's own width
+    // is the window's business).
     void applyWidths();
 
     // A control by its name; null when there is none.
@@ -71,7 +72,6 @@ private:
     ParameterForm& form_;
     ParameterWriter& writer_;
     FormBinding* binding_;
-    QWidget* upperLeft_ = nullptr;
     std::vector<NamedControl> named_;
 };
 
