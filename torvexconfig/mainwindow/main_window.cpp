@@ -1,6 +1,7 @@
 #include "main_window.h"
 
 #include "menu_table.h"
+#include "platform/paths.h"
 #include "platform/runtime.h"
 #include "small_windows.h"
 #include "torvexconfig/link/com_setup_dialog.h"
@@ -212,12 +213,13 @@ void TForm1::FormCreate() {
     form_.restoreCanContents();
     form_.setWidths(ParameterForm::kStartWidth, ParameterForm::kStartPanelWidth);
     applyWidth();
+    resize(width(), sizeHint().height());
 }
 
 void TForm1::applyWidth() {
     Panels->applyWidths();
     setMaximumWidth(form_.windowWidth);
-    resize(form_.windowWidth, sizeHint().height());
+    resize(form_.windowWidth, height());
 }
 
 void TForm1::requestSent(const std::string& text, int counter) {
@@ -318,7 +320,10 @@ void TForm1::SaveParameter1Click() {
 void TForm1::LoadParameter1Click() {
     if (const auto chosen = context_.dialogs.openFileName(kLoadCaption, "", "")) {
         Panels->RatedTorque1->setFocus();
-        const auto loaded = files_.load(withDefaultExtension(*chosen));
+        // A name typed without its extension means the parameter file.
+        const std::string path =
+            platform::fileExists(*chosen) ? *chosen : withDefaultExtension(*chosen);
+        const auto loaded = files_.load(path);
         if (!loaded) context_.dialogs.showMessage(loaded.reason());
     }
     setStatusText(ParameterFiles::kNotActual);

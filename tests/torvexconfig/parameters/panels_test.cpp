@@ -361,9 +361,10 @@ struct MainWindowParameters : ::testing::Test {
     sim::stator::StatorSim* stator = nullptr;
 
     // A stator of this build on COM1; the program started against it.
-    void start(const std::string& hardware = "1000001") {
+    void start(const std::string& hardware = "1000001", double firmware = 250) {
         sim::stator::Options options;
         options.hardware = hardware;
+        options.firmware = firmware;
         world.stators.push_back(std::make_unique<sim::stator::StatorSim>(world.runtime, options));
         stator = world.stators.back().get();
         world.serial.attach(1, *stator);
@@ -428,6 +429,21 @@ TEST_F(MainWindowParameters, WindowWidthFollowsTheTemperaturePanel) {
             if (!box->isVisible()) continue;
             EXPECT_GE(box->width(), box->minimumSizeHint().width()) << box->title().toStdString();
         }
+        app.reset();
+    }
+}
+
+TEST_F(MainWindowParameters, MenuItemsFollowTheFirmwareVersion) {
+    const struct {
+        double firmware;
+        bool diagnostics, simulate;
+    } cases[] = {{120, false, false}, {134, true, false}, {242, true, false}, {250, true, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.firmware);
+        start("1000001", c.firmware);
+        EXPECT_EQ(form().Diagnostics1->isVisible(), c.diagnostics);
+        EXPECT_EQ(form().SpecialRZFunction1->isVisible(), c.diagnostics);
+        EXPECT_EQ(form().Simulate1->isVisible(), c.simulate);
         app.reset();
     }
 }
@@ -521,4 +537,23 @@ TEST_F(MainWindowParameters, LoadingFillsThePanelsAndAsksBeforeSending) {
             EXPECT_EQ(form().statusText(), "DATA IN TORQUEMETER IS NOT ACTUELL");
         }
     }
+}
+
+TEST_F(MainWindowParameters, AFileNameWithoutExtensionMeansTheParameterFile) {
+    start();
+    world.writeFile("plain", "[TestReport]\nMax Speed=2222\n");
+    world.writeFile("plain.Q7x", "[TestReport]\nMax Speed=1111\n");
+    world.writeFile("only.Q7x", "[TestReport]\nMax Speed=3333\n");
+    const struct {
+        const char* typed;
+        const char* maxSpeed;
+    } cases[] = {{"plain", "2222"}, {"only", "3333"}, {"plain.Q7x", "1111"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        world.dialogs.fileAnswers.push_back(path(c.typed));
+        world.dialogs.buttonAnswers.push_back(platform::DialogButton::No);
+        form().LoadParameter1->trigger();
+        EXPECT_EQ(text("MaxSpeed"), c.maxSpeed);
+    }
+    EXPECT_TRUE(world.dialogs.shownOf("message").empty());
 }
