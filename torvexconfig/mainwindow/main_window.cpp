@@ -248,7 +248,7 @@ void TForm1::FormShow() {
 }
 
 void TForm1::watchTicked() {
-    setStatusText(QString());
+    setStatusText(heldStatus_);
     TFortschrittAnzeige* progress = windows_.FortschrittAnzeige;
     if (progress && progress->isVisible() && progress->ProgressBar1->isVisible())
         progress->ProgressBar1->setValue(++connection_.ProgressTicks);
@@ -303,10 +303,12 @@ void TForm1::Help1Click() {
 void TForm1::LoadConfigurationOKV1Click() {
     if (windows_.Form_load) windows_.Form_load->show();
     readAll_.Button1Click();
+    if (!connection_.ResponseError) heldStatus_.clear();
 }
 
 void TForm1::SendAll1Click() {
     writer_.SendAll1Click();
+    heldStatus_.clear();
 }
 
 void TForm1::SaveParameter1Click() {
@@ -326,7 +328,8 @@ void TForm1::LoadParameter1Click() {
         const auto loaded = files_.load(path);
         if (!loaded) context_.dialogs.showMessage(loaded.reason());
     }
-    setStatusText(ParameterFiles::kNotActual);
+    heldStatus_ = ParameterFiles::kNotActual;
+    setStatusText(heldStatus_);
     const auto answer = context_.dialogs.messageBox(
         kConfirmCaption, ParameterFiles::kWriteQuestion,
         {platform::DialogButton::Yes, platform::DialogButton::No}, platform::MessageIcon::Question);

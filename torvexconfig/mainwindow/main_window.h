@@ -148,6 +148,9 @@ private:
     ParameterFiles files_;
     FormBinding* menuBinding_ = nullptr;
     QLabel* statusLabel_;
+    // A status text the watch tick does not clear: the set on screen is not
+    // the stator's until it is sent or read again.
+    QString heldStatus_;
     bool closed_ = false;
     bool busy_ = false;
 };

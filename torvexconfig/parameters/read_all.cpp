@@ -116,10 +116,14 @@ void ReadAll::show(const ParameterRow& row, double value) {
     if (!choice) return;
     if (row.shown == Shown::ByIndex) {
         choice->select(static_cast<int>(std::trunc(value)));
-    } else if (const auto text = row.values->textOf(value)) {
-        // A value without an entry leaves the selection as it was.
-        choice->selectText(*text);
+        return;
     }
+    const auto text = row.values->textOf(value);
+    if (text && choice->selectText(*text)) return;
+    // An output without a selectable signal lists "N.C." alone: that is what
+    // it carries, whatever the stator keeps for it. Other boxes keep their
+    // selection when the value has no entry.
+    if (choice->entries() == std::vector<std::string>{kNotConnected}) choice->select(0);
 }
 
 void ReadAll::readHardwareCode() {

@@ -534,6 +534,8 @@ TEST_F(MainWindowParameters, LoadingFillsThePanelsAndAsksBeforeSending) {
             EXPECT_TRUE(form().statusText().isEmpty());
         } else {
             EXPECT_TRUE(stator->log().requests().empty());
+            // The watch tick clears passing texts, not this one.
+            world.runtime.advance(1000);
             EXPECT_EQ(form().statusText(), "DATA IN TORQUEMETER IS NOT ACTUELL");
         }
     }

@@ -540,8 +540,9 @@ TEST(ShippedDefaults, MarkOnlyWhatAStandardStatorHasOfItsOwn) {
     for (const char* section : {"TestReport", "Analogue", "CAN", "FILTER", "ALARM"})
         for (const std::string& key : saved.sectionKeys(section))
             if (key.rfind("**", 0) == 0) marked.push_back(key);
-    EXPECT_EQ(marked,
-              (std::vector<std::string>{"**Out2", "**Out2_range", "**Tmin1", "**Tmax1", "**Nmin"}));
+    // Output 2 of a one-output stator shows "N.C.", entry 0 as in the defaults;
+    // its range box has no selection.
+    EXPECT_EQ(marked, (std::vector<std::string>{"**Out2_range", "**Tmin1", "**Tmax1", "**Nmin"}));
 }
 
 }  // namespace

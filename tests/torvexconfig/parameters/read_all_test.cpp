@@ -231,6 +231,17 @@ TEST(ReadAll, WritesNothingButTheCurrentOutputAndOnlyFromItsSecondRun) {
     EXPECT_EQ(writes, std::vector<std::string>(3, "$2030<CR>"));
 }
 
+TEST(ReadAll, OutputsWithoutASelectableSignalShowNotConnected) {
+    for (const char* hardware : {"0000000", "1000001"}) {
+        ReadAllWorld world(hardware);
+        world.run();
+        EXPECT_EQ(world.form.ComboBox13.selectedText(), "N.C.") << hardware;
+        if (hardware[0] == '0') {
+            EXPECT_EQ(world.form.ComboBox11.selectedText(), "N.C.");
+        }
+    }
+}
+
 TEST(ReadAll, OneOutputStatorLeavesTheOutput2RangeWithoutSelection) {
     ReadAllWorld world("1000001");
     world.form.ComboBox14.select(2);
