@@ -392,6 +392,16 @@ TEST_F(ParameterFileTest, ChangedSettingsLoadBackAsSaved) {
             EXPECT_EQ(choiceOf(other.form, row)->selectedText(), box->selectedText()) << row.code;
         }
     }
+    // Saved again from what it loaded, the file comes out byte for byte.
+    const std::string again = at("again.Q7x");
+    ASSERT_TRUE(ParameterFiles(other.form).save(again, defaults_, "1001001"));
+    const auto slurp = [](const std::string& path) {
+        std::ifstream in(path);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    };
+    EXPECT_EQ(slurp(again), slurp(file_));
 }
 
 TEST_F(ParameterFileTest, LoadingSendsNothingAndRunsNoHandler) {
