@@ -35,13 +35,14 @@ public:
 
 private:
     void plot(int channel, double value);
-    void refreshHardwareCode();
 
     StatorConnection& connection_;
     ParameterForm& parameters_;
     MonitorForm& form_;
     ParameterLink link_;
     GraphSink* graph_ = nullptr;
+    // The last values read: a missing answer plots them again.
+    double torque1_ = 0, torque2_ = 0, speed_ = 0;
 };
 
 }  // namespace torvex
