@@ -2,6 +2,7 @@
 
 #include "monitor_form.h"
 
+#include <QColor>
 #include <QObject>
 
 #include <functional>
