@@ -50,3 +50,9 @@ add_dependencies(torvex_life_tests torvexconfig_life_driver stator-sim torvexcon
 target_compile_definitions(torvex_life_tests PRIVATE
     LIFE_DRIVER="$<TARGET_FILE:torvexconfig_life_driver>"
     STATOR_SIM="$<TARGET_FILE:stator-sim>")
+
+# The monitoring windows and the main window's live panel on the simulated stator.
+add_project_test(torvex_monitor_ui_tests
+    ${CMAKE_CURRENT_LIST_DIR}/monitor/windows_test.cpp
+    LIBS torvex_mainwindow_ui torvex_monitor_ui sim_stator)
+target_include_directories(torvex_monitor_ui_tests PRIVATE ${CMAKE_CURRENT_LIST_DIR})

@@ -197,7 +197,9 @@ LiveDisplay* ParameterPanels::display(const char* name, DisplayControl& control)
 
 QWidget* ParameterPanels::buildMeasurement() {
     auto* box = group("Measurement", this);
-    auto* row = new QHBoxLayout(box);
+    auto* rows = new QVBoxLayout(box);
+    auto* row = new QHBoxLayout;
+    rows->addLayout(row);
     const auto pair = [&](QLabel* caption, std::initializer_list<QWidget*> values) {
         row->addWidget(caption);
         for (QWidget* v : values) row->addWidget(v);
@@ -215,16 +217,21 @@ QWidget* ParameterPanels::buildMeasurement() {
     LiveDisplay* speedB = display("iAnalogOutput4", form_.speedB);
     pair(label("Label42", "Speed B / rpm", &form_.speedB), {speedB});
     row->addStretch();
+    // The status line below the values: the link's flow and the status buttons.
+    auto* statusRow = new QHBoxLayout;
+    rows->addLayout(statusRow);
+    statusRow->addStretch();
     iPipe1 = new platform::FlowIndicator(this);
     add("iPipe1", iPipe1);
     iPipe1->setToolTip("Flows while the stator answers");
-    row->addWidget(iPipe1);
+    statusRow->addWidget(iPipe1);
+    statusRow->addSpacing(16);
     Button2 = new QPushButton("Show Status", this);
     add("Button2", Button2);
-    row->addWidget(Button2);
+    statusRow->addWidget(Button2);
     Button3 = new QPushButton(" Reset Status", this);
     add("Button3", Button3);
-    row->addWidget(Button3);
+    statusRow->addWidget(Button3);
     return box;
 }
 
