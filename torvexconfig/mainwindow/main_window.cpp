@@ -350,8 +350,7 @@ void TForm1::Serial1Click() {
 void TForm1::ShowFrequency1Click() {
     fastPoll_->ShowFrequency1Click();
     if (windows_.Form_AnalogS) {
-        windows_.Form_AnalogS->show();
-        windows_.Form_AnalogS->raise();
+        windows_.Form_AnalogS->showOver(*this);
     }
 }
 

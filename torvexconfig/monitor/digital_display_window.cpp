@@ -29,6 +29,14 @@ TForm_AnalogS::TForm_AnalogS(QWidget* parent)
     }
 }
 
+void TForm_AnalogS::showOver(const QWidget& owner) {
+    adjustSize();
+    const QRect frame = owner.frameGeometry();
+    move(frame.center() - QPoint(width() / 2, height() / 2));
+    show();
+    raise();
+}
+
 void TForm_AnalogS::closeEvent(QCloseEvent* event) {
     QWidget::closeEvent(event);
     if (event->isAccepted() && onClosed) onClosed();

@@ -22,6 +22,9 @@ public:
 
     explicit TForm_AnalogS(QWidget* parent = nullptr);
 
+    // Shows the window centred on owner.
+    void showOver(const QWidget& owner);
+
     // "Frequency 1", "Frequency 2", "Frequency 3".
     std::array<platform::ValueDisplay*, 3> iAnalogDisplay{};
     std::vector<NamedControl> namedControls() const;

@@ -16,6 +16,7 @@ const QColor kSpeedColour(79, 36, 84);
 const QColor kTorque2Colour(231, 64, 17);
 constexpr int kStartWidth = 900;
 constexpr int kStartHeight = 520;
+constexpr int kRateWidth = 90;
 }  // namespace
 
 TForm_MS::TForm_MS(QWidget* parent) : QWidget(parent, Qt::Window | Qt::WindowStaysOnTopHint) {
@@ -42,7 +43,7 @@ TForm_MS::TForm_MS(QWidget* parent) : QWidget(parent, Qt::Window | Qt::WindowSta
     iIntegerOutput1 = new platform::ValueDisplay(QString(), 0, this);
     iIntegerOutput1->setObjectName("iIntegerOutput1");
     iIntegerOutput1->setToolTip(kReadingsHint);
-    iIntegerOutput1->setMinimumWidth(80);
+    iIntegerOutput1->setFixedWidth(kRateWidth);
     below->addWidget(new QLabel(kReadingsHint, this));
     below->addWidget(iIntegerOutput1);
     below->addStretch();
