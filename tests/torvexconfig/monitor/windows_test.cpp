@@ -290,6 +290,36 @@ TEST_F(MonitorWindowsTest, ResetStatusClearsTheStatorsLatchedAlarms) {
     EXPECT_EQ(background("Edit38"), QColor(Qt::white));
 }
 
+TEST_F(MonitorWindowsTest, DualRangeShowsTheInactiveTorqueOffAndFollowsTheRangeItems) {
+    connect("2011112");
+    // The range commands' handlers are registered elsewhere; stand-ins here.
+    form().setMenuHandler(form().LowRange1, [] {});
+    form().setMenuHandler(form().HighRange1, [] {});
+    world.runtime.advance(1500);
+    EXPECT_EQ(control<LiveDisplay>("iAnalogOutput8")->text(), "OFF");
+    EXPECT_NE(control<LiveDisplay>("iAnalogOutput1")->text(), "OFF");
+    EXPECT_TRUE(panels().lbl_torque1->isEnabled());
+    EXPECT_FALSE(panels().control("Label43")->isEnabled());
+    EXPECT_FALSE(form().LowRange1->isEnabled());
+    EXPECT_TRUE(form().HighRange1->isEnabled());
+
+    stator->state().activeRange = 1;
+    world.runtime.advance(3000);
+    EXPECT_EQ(connection().RangeState, 2);
+    EXPECT_EQ(control<LiveDisplay>("iAnalogOutput1")->text(), "OFF");
+    EXPECT_NE(control<LiveDisplay>("iAnalogOutput8")->text(), "OFF");
+    EXPECT_FALSE(panels().lbl_torque1->isEnabled());
+    EXPECT_TRUE(form().LowRange1->isEnabled());
+    EXPECT_FALSE(form().HighRange1->isEnabled());
+}
+
+TEST_F(MonitorWindowsTest, RangeItemsWithoutAHandlerStayDisabled) {
+    connect("2011112");
+    world.runtime.advance(1500);
+    EXPECT_FALSE(form().LowRange1->isEnabled());
+    EXPECT_FALSE(form().HighRange1->isEnabled());
+}
+
 // --- Diagnosis ---
 
 TEST_F(MonitorWindowsTest, DiagnosisShowsTheLevelsAndADoubleClickSwitchesAnAlarmOutput) {
