@@ -367,3 +367,44 @@ TEST_F(MonitorWindowsTest, DiagnosisShowsTheLevelsAndADoubleClickSwitchesAnAlarm
 }
 
 }  // namespace
+
+namespace {
+
+struct DiagnosisLayoutCase {
+    const char* hardware;
+    double firmware;
+    bool range2;    // bar and display of level 2 shown
+    bool voltages;  // "V1", "V3", "V2" shown
+};
+
+struct DiagnosisLayout : MonitorWindowsTest, ::testing::WithParamInterface<DiagnosisLayoutCase> {};
+
+TEST_P(DiagnosisLayout, PartsFollowTheBuildAndTheFirmware) {
+    const DiagnosisLayoutCase& c = GetParam();
+    connect(c.hardware, c.firmware);
+    TForm_diagnose& d = app->Form_diagnose();
+    bool checked = false;
+    world.dialogs.modalScripts["Form_diagnose"] = [&](QDialog&) {
+        world.runtime.advance(4000);
+        EXPECT_EQ(d.iLedBar2->isVisibleTo(&d), c.range2);
+        EXPECT_EQ(d.iAnalogDisplay[2]->isVisibleTo(&d), c.range2);
+        EXPECT_EQ(d.voltages->isVisibleTo(&d), c.voltages);
+        // Without the voltage readings their displays never get a value.
+        EXPECT_EQ(d.iAnalogOutput[2]->value().has_value(), c.voltages);
+        checked = true;
+    };
+    form().Diagnostics1Click();
+    EXPECT_TRUE(checked);
+    EXPECT_EQ(world.dialogs.count("messageBox"), 0) << "no alarm output changed: no question";
+}
+
+INSTANTIATE_TEST_SUITE_P(Builds, DiagnosisLayout,
+                         ::testing::Values(DiagnosisLayoutCase{"1000001", 250, false, true},
+                                           DiagnosisLayoutCase{"1002002", 250, true, true},
+                                           DiagnosisLayoutCase{"1002002", 150, true, false}),
+                         [](const auto& info) {
+                             return std::string("hw") + info.param.hardware + "_fw" +
+                                    std::to_string(static_cast<int>(info.param.firmware));
+                         });
+
+}  // namespace
