@@ -8,7 +8,8 @@
 // the character pauses, the last request character's and the reply's line
 // time and the stator's latency; per cycle the poll timer's 50 ms). The gap
 // is the real line's: the relay's and the kernel's hand-overs, the wait
-// loop noticing a reply on its next pass, and the timer's own lateness.
+// loop noticing a reply on its next pass, and the timer's own lateness;
+// about 5 ms a request, x_bound near 0.94 on a shared two-core machine.
 // cpu_of_core is the polling thread's processor time over the real time
 // (the relay runs on its own thread and is not counted): the waits must not
 // spin.
