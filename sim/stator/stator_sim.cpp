@@ -29,6 +29,7 @@ StatorSim::StatorSim(platform::Runtime& runtime, const Options& options)
       params_(profileOf(options.hardware)),
       faults_(options.faults),
       noiseSeed_(options.noiseSeed),
+      alarm_(options.alarm),
       lineNoise_(static_cast<uint32_t>(options.noiseSeed)) {
     params_.set(98, options.firmware);
     params_.set(110, static_cast<double>(options.serialNo));

@@ -41,7 +41,9 @@ public:
     RequestLog& log() { return log_; }
     ParameterStore& parameters() { return params_; }
     StatorState& state() { return state_; }
-    Measurements measurements() const { return Measurements(params_, state_, noiseSeed_); }
+    Measurements measurements() const { return Measurements(params_, state_, noiseSeed_, alarm_); }
+    // Which live value goes past its limit now and then.
+    void driveAlarm(DrivenAlarm alarm) { alarm_ = alarm; }
     platform::Runtime& runtime() { return runtime_; }
     int64_t nowMs() const { return runtime_.nowMs(); }
 
@@ -71,6 +73,7 @@ private:
     RequestLog log_;
     RequestFramer framer_;
     uint64_t noiseSeed_;
+    DrivenAlarm alarm_;
     LineNoise lineNoise_;
     // Replies scheduled on the runtime check it, so none is sent after the
     // simulator is gone.
