@@ -50,3 +50,10 @@ add_dependencies(torvex_life_tests torvexconfig_life_driver stator-sim torvexcon
 target_compile_definitions(torvex_life_tests PRIVATE
     LIFE_DRIVER="$<TARGET_FILE:torvexconfig_life_driver>"
     STATOR_SIM="$<TARGET_FILE:stator-sim>")
+
+# The stator screen reader on bytes and on the simulated stator's screens.
+add_core_test(torvex_screen_core_tests
+    ${CMAKE_CURRENT_LIST_DIR}/screen/screen_scanner_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/screen/screen_reader_test.cpp
+    LIBS torvex_screen_core sim_stator)
+target_include_directories(torvex_screen_core_tests PRIVATE ${CMAKE_CURRENT_LIST_DIR})
