@@ -55,5 +55,6 @@ target_compile_definitions(torvex_life_tests PRIVATE
 add_core_test(torvex_screen_core_tests
     ${CMAKE_CURRENT_LIST_DIR}/screen/screen_scanner_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/screen/screen_reader_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/screen/screen_reader_sim_test.cpp
     LIBS torvex_screen_core sim_stator)
 target_include_directories(torvex_screen_core_tests PRIVATE ${CMAKE_CURRENT_LIST_DIR})

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -189,7 +190,7 @@ class ReaderOnPort : public ::testing::Test, protected ScreenWorld {
 protected:
     static constexpr int kCom = 2;
     void SetUp() override {
-        serial.attach(kCom, device);
+        device = &attach(kCom, std::make_unique<TalkingDevice>());
         connection.InterfaceMode = torvex::kInterfaceSerial;
         reader.onRawText = [this](const std::string& raw) { reads.push_back(raw); };
     }
@@ -199,7 +200,7 @@ protected:
         return connection.openPort(setup);
     }
 
-    TalkingDevice device;
+    TalkingDevice* device = nullptr;
     std::vector<std::string> reads;
 };
 
@@ -208,7 +209,7 @@ TEST_F(ReaderOnPort, ReadsAtMost2047BytesATick) {
     connection.Timer1->stop();
     const std::string text = at(20, 20, "3") + E + std::string(2048 - 10, 'x');
     ASSERT_EQ(text.size(), 2048u);
-    device.say(text);
+    device->say(text);
     runtime.advance(2000);  // 2048 bytes at 19200 baud take about 1.07 s
     reader.Timer1Timer();
     ASSERT_EQ(reads.size(), 1u);
@@ -225,16 +226,16 @@ TEST_F(ReaderOnPort, ReadsAtMost2047BytesATick) {
 TEST_F(ReaderOnPort, FieldSplitBetweenTicksIsReadWhole) {
     ASSERT_TRUE(open());
     connection.Timer1->onTimer = [this] { reader.Timer1Timer(); };
-    device.say(at(6, 66, "  123"));
+    device->say(at(6, 66, "  123"));
     runtime.advance(200);
-    device.say("45 " + E);
+    device->say("45 " + E);
     runtime.advance(200);
     EXPECT_GE(reads.size(), 2u);
     EXPECT_EQ(form.SerialNo.text(), "12345");
 }
 
 TEST_F(ReaderOnPort, ClosedPortIsNotRead) {
-    device.say(at(20, 20, "0") + E);
+    device->say(at(20, 20, "0") + E);
     runtime.advance(100);
     reader.Timer1Timer();
     EXPECT_TRUE(reads.empty());

@@ -7,9 +7,11 @@
 #include "torvexconfig/screen/screen_reader.h"
 #include "torvexconfig/screen/terminal_picture.h"
 
+#include "platform/serial_device.h"
 #include "platform/sim_serial.h"
 #include "platform/virtual_runtime.h"
 
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -44,10 +46,20 @@ struct RecordingScreenSink : torvex::ScreenSink {
 
 struct ScreenWorld {
     platform::VirtualRuntime runtime;
+    // Devices outlive the serial system and the connection's open port.
+    std::vector<std::unique_ptr<platform::SerialDevice>> devices;
     platform::SimSerialSystem serial{runtime};
     torvex::StatorConnection connection{runtime, serial};
     torvex::ParameterForm form;
     torvex::TerminalPicture picture;
     RecordingScreenSink sink;
     torvex::ScreenReader reader{connection, form, picture, sink};
+
+    template <class Device>
+    Device& attach(int com, std::unique_ptr<Device> device) {
+        Device& d = *device;
+        serial.attach(com, d);
+        devices.push_back(std::move(device));
+        return d;
+    }
 };
