@@ -119,6 +119,10 @@ double Measurements::statorTemperature(int sensor, int64_t ms) const {
 }
 
 double Measurements::diagnosis(int code, int64_t ms) const {
+    // The rotor's IR signal levels fall to the floor without a rotor.
+    constexpr double kNoSignalV = 0.05;
+    if (!state_.rotorPresent && (code == 314 || code == 315))
+        return kNoSignalV + 0.01 * noise(code, ms);
     for (const Level& l : kDiagnosis)
         if (l.code == code) return l.base + l.noise * noise(code, ms);
     return 0.0;

@@ -51,6 +51,20 @@ target_compile_definitions(torvex_life_tests PRIVATE
     LIFE_DRIVER="$<TARGET_FILE:torvexconfig_life_driver>"
     STATOR_SIM="$<TARGET_FILE:stator-sim>")
 
+# The monitoring engines on the simulated stator, no widgets.
+add_core_test(torvex_monitor_core_tests
+    ${CMAKE_CURRENT_LIST_DIR}/monitor/status_word_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/monitor/status_monitor_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/monitor/fast_poll_test.cpp
+    LIBS torvex_monitor_core sim_stator)
+target_include_directories(torvex_monitor_core_tests PRIVATE ${CMAKE_CURRENT_LIST_DIR})
+
+# The monitoring windows and the main window's live panel on the simulated stator.
+add_project_test(torvex_monitor_ui_tests
+    ${CMAKE_CURRENT_LIST_DIR}/monitor/windows_test.cpp
+    LIBS torvex_mainwindow_ui torvex_monitor_ui sim_stator)
+target_include_directories(torvex_monitor_ui_tests PRIVATE ${CMAKE_CURRENT_LIST_DIR})
+
 # The stator screen reader on bytes and on the simulated stator's screens.
 add_core_test(torvex_screen_core_tests
     ${CMAKE_CURRENT_LIST_DIR}/screen/screen_scanner_test.cpp

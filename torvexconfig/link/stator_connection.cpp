@@ -40,6 +40,7 @@ void StatorConnection::reset() {
     ComHandle.reset();
     ComOpen = false;
     AwaitStatusAfterCommand = false;
+    ReReadOutputAssignment = false;
     StatusSeen = false;
     ResponseError = false;
     ReadRotorMode = false;

@@ -63,6 +63,7 @@ public:
     int ReadingsCount = 0;
     int ReadingsPerSecond = 0;
     bool AwaitStatusAfterCommand = false;
+    bool ReReadOutputAssignment = false;  // with the above: re-read codes 196, 197
     bool StatusSeen = false;
     bool ResponseError = false;
     bool ReadRotorMode = false;
