@@ -5,6 +5,7 @@
 
 #include "platform/runtime.h"
 
+#include <array>
 #include <functional>
 #include <string>
 #include <vector>
@@ -24,6 +25,19 @@ enum class RotorField {
     Sensitivity2P,
     RatedTorque1,
     RatedTorque2,
+};
+
+// The rotor screen as it was last read: the texts for the rotor window and
+// the transfer's result flag the service terminal tests.
+struct RotorScreenValues {
+    static constexpr int kFields = 7;
+    std::array<std::string, kFields> texts;  // by RotorField
+    int result = 0;
+
+    const std::string& text(RotorField field) const { return texts[static_cast<size_t>(field)]; }
+    void set(RotorField field, const std::string& text) {
+        texts[static_cast<size_t>(field)] = text;
+    }
 };
 
 // Where the fields that do not belong to the parameter form go; the main
