@@ -220,7 +220,7 @@ TEST(DualRange, RangeBitsTwoAndThreeChangeNothing) {
         MonitorWorld w("2011112");
         w.statusTicks(1);
         ASSERT_EQ(w.connection.RangeState, 1);
-        w.stator->state().activeRange = bits;  // a value the range relays never settle on
+        w.stator->reportRangeBits(bits);
         w.connection.PollStep = 1;
         EXPECT_EQ(w.statusTicks(1), std::vector<int>{100}) << bits;
         EXPECT_EQ(static_cast<int>((w.monitor.StatusWord >> st::kRangeShift) & 3), bits);
