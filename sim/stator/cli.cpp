@@ -1,5 +1,7 @@
 #include "cli.h"
 
+#include "screens.h"
+
 #include "sim/common/option_table.h"
 
 namespace sim::stator {
@@ -80,7 +82,7 @@ std::string hardwareCodesText() {
 
 std::string usageText() {
     CommandLine unused;
-    return helpText(optionTable(unused)) + hardwareCodesText();
+    return helpText(optionTable(unused)) + hardwareCodesText() + TerminalScreens::keysText();
 }
 
 platform::Result<CommandLine> parseCommandLine(const std::vector<std::string>& args) {

@@ -6,6 +6,7 @@
 #include "parameter_table.h"
 #include "protocol.h"
 #include "request_log.h"
+#include "screens.h"
 #include "state.h"
 
 #include "sim/common/line_noise.h"
@@ -27,6 +28,7 @@ namespace sim::stator {
 // Requests are framed from the byte stream, logged, acted on at once, and
 // answered kReplyLatencyMs later ("&" + code + value + CR). A code the
 // stator does not know, and a malformed request, get no answer at all.
+// Single keys between requests select the terminal screens (screens.h).
 class StatorSim : public platform::SerialDevice {
 public:
     explicit StatorSim(platform::Runtime& runtime, const Options& options = {});
@@ -41,6 +43,7 @@ public:
     RequestLog& log() { return log_; }
     ParameterStore& parameters() { return params_; }
     StatorState& state() { return state_; }
+    TerminalScreens& screens() { return screens_; }
     Measurements measurements() const { return Measurements(params_, state_, noiseSeed_, alarm_); }
     // Which live value goes past its limit now and then.
     void driveAlarm(DrivenAlarm alarm) { alarm_ = alarm; }
@@ -79,6 +82,7 @@ private:
     DrivenAlarm alarm_;
     std::optional<int> rangeBits_;
     LineNoise lineNoise_;
+    TerminalScreens screens_;
     // Replies scheduled on the runtime check it, so none is sent after the
     // simulator is gone.
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);

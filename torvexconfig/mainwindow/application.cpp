@@ -6,6 +6,10 @@
 #include "torvexconfig/link/com_setup_dialog.h"
 #include "torvexconfig/link/start_dialog.h"
 #include "torvexconfig/link/stator_connection.h"
+#include "torvexconfig/monitor/diagnosis_window.h"
+#include "torvexconfig/monitor/digital_display_window.h"
+#include "torvexconfig/monitor/serial_graph_window.h"
+#include "torvexconfig/monitor/status_window.h"
 
 #include <QApplication>
 #include <QWidget>
@@ -21,8 +25,12 @@ TorvexApplication::TorvexApplication(AppContext context) : context_(std::move(co
     comSetup2_ = std::make_unique<TFormCOMSetup>(context_, TFormCOMSetup::kTestPort);
     progress_ = std::make_unique<TFortschrittAnzeige>();
     info_ = std::make_unique<TForm_info>(context_);
+    graph_ = std::make_unique<TForm_MS>();
     start_ = std::make_unique<TForm_Start>(context_, *comSetup_, *connection_);
+    digital_ = std::make_unique<TForm_AnalogS>();
+    status_ = std::make_unique<TForm_Status>();
     load_ = std::make_unique<TForm_load>();
+    diagnose_ = std::make_unique<TForm_diagnose>();
 
     Windows windows;
     windows.FormCOMSetup = comSetup_.get();
@@ -31,6 +39,10 @@ TorvexApplication::TorvexApplication(AppContext context) : context_(std::move(co
     windows.Form_info = info_.get();
     windows.Form_Start = start_.get();
     windows.Form_load = load_.get();
+    windows.Form_MS = graph_.get();
+    windows.Form_AnalogS = digital_.get();
+    windows.Form_Status = status_.get();
+    windows.Form_diagnose = diagnose_.get();
     form1_->setWindows(windows);
     form1_->onClosed = [this] { mainWindowClosed(); };
 }
@@ -40,6 +52,8 @@ TorvexApplication::~TorvexApplication() {
     if (form1_) {
         form1_->onClosed = nullptr;
         form1_->FormClose();
+        // Its bindings reach into the other windows: it goes before them.
+        form1_.reset();
     }
 }
 

@@ -15,6 +15,10 @@ class TFortschrittAnzeige;
 class TForm_info;
 class TForm_Start;
 class TForm_load;
+class TForm_MS;
+class TForm_AnalogS;
+class TForm_Status;
+class TForm_diagnose;
 
 // Owns the stator connection and creates the program's windows in their
 // fixed order (each reads its own settings as it is created), handing the
@@ -33,6 +37,10 @@ public:
     TForm_info& Form_info() { return *info_; }
     TForm_Start& Form_Start() { return *start_; }
     TForm_load& Form_load() { return *load_; }
+    TForm_MS& Form_MS() { return *graph_; }
+    TForm_AnalogS& Form_AnalogS() { return *digital_; }
+    TForm_Status& Form_Status() { return *status_; }
+    TForm_diagnose& Form_diagnose() { return *diagnose_; }
     AppContext& context() { return context_; }
 
     // Shows the main window, says once what is wrong with the COM map, and
@@ -53,6 +61,10 @@ private:
     std::unique_ptr<TForm_info> info_;
     std::unique_ptr<TForm_Start> start_;
     std::unique_ptr<TForm_load> load_;
+    std::unique_ptr<TForm_MS> graph_;
+    std::unique_ptr<TForm_AnalogS> digital_;
+    std::unique_ptr<TForm_Status> status_;
+    std::unique_ptr<TForm_diagnose> diagnose_;
 };
 
 }  // namespace torvex

@@ -1,12 +1,18 @@
 #include "main_window.h"
 
 #include "menu_table.h"
+#include "platform/gui/instruments.h"
 #include "platform/paths.h"
 #include "platform/runtime.h"
 #include "small_windows.h"
 #include "torvexconfig/link/com_setup_dialog.h"
 #include "torvexconfig/link/parameter_protocol.h"
 #include "torvexconfig/link/start_dialog.h"
+#include "torvexconfig/monitor/diagnosis_window.h"
+#include "torvexconfig/monitor/digital_display_window.h"
+#include "torvexconfig/monitor/monitor_binding.h"
+#include "torvexconfig/monitor/serial_graph_window.h"
+#include "torvexconfig/monitor/status_window.h"
 #include "torvexconfig/parameters/form_binding.h"
 #include "torvexconfig/parameters/parameter_panels.h"
 
@@ -20,6 +26,7 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QShortcut>
 #include <QStatusBar>
 #include <QVBoxLayout>
@@ -60,7 +67,40 @@ const MenuHandlerRow kMenuHandlers[] = {
     {&MainMenu::SendAll1, &TForm1::SendAll1Click},
     {&MainMenu::SaveParameter1, &TForm1::SaveParameter1Click},
     {&MainMenu::LoadParameter1, &TForm1::LoadParameter1Click},
+    {&MainMenu::Serial1, &TForm1::Serial1Click},
+    {&MainMenu::Diagnostics1, &TForm1::Diagnostics1Click},
 };
+
+// Live displays of the "Measurement" and temperature panels, by name.
+struct LiveDisplayRow {
+    const char* name;
+    ValueControl MonitorForm::*control;
+};
+const LiveDisplayRow kLiveDisplays[] = {
+    {"iAnalogOutput1", &MonitorForm::iAnalogOutput1},
+    {"iAnalogOutput8", &MonitorForm::iAnalogOutput8},
+    {"iAnalogOutput2", &MonitorForm::iAnalogOutput2},
+    {"iAnalogOutput4", &MonitorForm::iAnalogOutput4},
+    {"iAnalogOutput5", &MonitorForm::iAnalogOutput5},
+    {"iAnalogOutput6", &MonitorForm::iAnalogOutput6},
+    {"iAnalogOutput7", &MonitorForm::iAnalogOutput7},
+    {"iAnalogOutput3", &MonitorForm::iAnalogOutput3},
+};
+
+// Limit edits coloured red while their alarm is on.
+struct AlarmFieldRow {
+    const char* name;
+    FlagControl MonitorForm::*control;
+};
+const AlarmFieldRow kAlarmFields[] = {
+    {"E_AlarmMax1", &MonitorForm::E_AlarmMax1}, {"E_AlarmMax2", &MonitorForm::E_AlarmMax2},
+    {"E_AlarmMin1", &MonitorForm::E_AlarmMin1}, {"E_AlarmMin2", &MonitorForm::E_AlarmMin2},
+    {"Edit38", &MonitorForm::Edit38},           {"Edit37", &MonitorForm::Edit37},
+};
+
+// Widgets of the torque panel that carry the torque popup menu.
+constexpr const char* kTorquePopupTargets[] = {"lbl_torque1", "iAnalogOutput1", "Label43",
+                                               "iAnalogOutput8", "iAnalogOutput9"};
 
 // Menu items the parameters show or hide (the version gates).
 struct MenuStateRow {
@@ -90,7 +130,10 @@ TForm1::TForm1(AppContext& context, StatorConnection& connection, QWidget* paren
       form_(),
       writer_(connection, form_, *this),
       readAll_(connection, form_, *this, writer_),
-      files_(form_) {
+      files_(form_),
+      statusMonitor_(
+          std::make_unique<StatusMonitor>(connection, form_, monitor_, *this, readAll_, writer_)),
+      fastPoll_(std::make_unique<FastPoll>(connection, form_, monitor_)) {
     setObjectName("Form1");
     DefaultConfiguration = ParameterFiles::defaultsPath();
     setWindowTitle(kCaption);
@@ -99,7 +142,9 @@ TForm1::TForm1(AppContext& context, StatorConnection& connection, QWidget* paren
     statusBar()->addWidget(statusLabel_, 1);
     buildMenus();
     buildCentralArea();
+    buildPopupMenu();
     bindMenuItems();
+    bindMonitor();
     form_.onWidthChanged = [this] { applyWidth(); };
     requireNamedControls(*this, namedControls());
     connection_.addObserver(*this);
@@ -114,6 +159,7 @@ TForm1::~TForm1() {
     connection_.removeObserver(*this);
     // The widgets let go of the form before it goes.
     form_.onWidthChanged = nullptr;
+    delete monitorBinding_;
     delete Panels;
     delete menuBinding_;
 }
@@ -153,7 +199,15 @@ void TForm1::buildMenus() {
 void TForm1::setMenuHandler(QAction* item, std::function<void()> handler) {
     QObject::disconnect(item, &QAction::triggered, nullptr, nullptr);
     connect(item, &QAction::triggered, this, [handler = std::move(handler)] { handler(); });
-    item->setEnabled(true);
+    handled_.insert(item);
+    item->setEnabled(rangeItemAllowed(item));
+}
+
+bool TForm1::rangeItemAllowed(const QAction* item) const {
+    // The range items follow the active range of a dual-range torque meter.
+    if (item == LowRange1) return monitor_.LowRange1.enabled();
+    if (item == HighRange1) return monitor_.HighRange1.enabled();
+    return true;
 }
 
 std::vector<NamedControl> TForm1::namedControls() const {
@@ -167,6 +221,11 @@ std::vector<NamedControl> TForm1::namedControls() const {
     table.push_back({"Edit34", QLineEdit::staticMetaObject, Edit34});
     table.push_back({"iIntegerOutput1", QLabel::staticMetaObject, iIntegerOutput1});
     table.push_back({"MemoRxD", QPlainTextEdit::staticMetaObject, MemoRxD});
+    table.push_back({"Status1", QLineEdit::staticMetaObject, Status1});
+    table.push_back({"PopupMenu1", QMenu::staticMetaObject, PopupMenu1});
+    table.push_back({"Torque0", QAction::staticMetaObject, Torque0});
+    table.push_back({"TestSignal1", QAction::staticMetaObject, TestSignal1});
+    table.push_back({"ShowFrequency1", QAction::staticMetaObject, ShowFrequency1});
     table.push_back({"StatusBar1", QLabel::staticMetaObject, statusLabel_});
     for (const NamedControl& c : Panels->namedControls()) table.push_back(c);
     return table;
@@ -202,8 +261,144 @@ void TForm1::buildCentralArea() {
     MemoRxD = new QPlainTextEdit(central);
     MemoRxD->setObjectName("MemoRxD");
     MemoRxD->hide();
+    Status1 = new QLineEdit(central);
+    Status1->setObjectName("Status1");
+    Status1->hide();
 
     setCentralWidget(central);
+}
+
+void TForm1::buildPopupMenu() {
+    PopupMenu1 = new QMenu(this);
+    PopupMenu1->setObjectName("PopupMenu1");
+    const auto item = [&](const char* name, const char* caption) {
+        QAction* a = PopupMenu1->addAction(caption);
+        a->setObjectName(name);
+        a->setEnabled(false);  // until a handler is registered
+        return a;
+    };
+    Torque0 = item("Torque0", "Set Torque = 0");
+    TestSignal1 = item("TestSignal1", "Test Signal");
+    ShowFrequency1 = item("ShowFrequency1", "Show Frequency");
+    setMenuHandler(ShowFrequency1, [this] { ShowFrequency1Click(); });
+    for (const char* name : kTorquePopupTargets) {
+        QWidget* target = Panels->control(name);
+        if (!target) qFatal("TForm1: no torque widget %s for the popup menu", name);
+        target->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(target, &QWidget::customContextMenuRequested, this,
+                [this, target](const QPoint& at) { PopupMenu1->popup(target->mapToGlobal(at)); });
+    }
+}
+
+void TForm1::bindMonitor() {
+    monitorBinding_ = new MonitorBinding(this);
+    MonitorBinding& b = *monitorBinding_;
+    for (const LiveDisplayRow& row : kLiveDisplays) {
+        auto* display = qobject_cast<LiveDisplay*>(Panels->control(row.name));
+        if (!display) qFatal("TForm1: no live display %s", row.name);
+        b.display(*display, monitor_.*row.control);
+    }
+    for (const AlarmFieldRow& row : kAlarmFields) {
+        auto* edit = qobject_cast<QLineEdit*>(Panels->control(row.name));
+        if (!edit) qFatal("TForm1: no alarm field %s", row.name);
+        b.alarm(*edit, monitor_.*row.control);
+    }
+    b.flow(*Panels->iPipe1, monitor_.iPipe1);
+    b.text(*Status1, monitor_.Status1);
+    b.text(*Panels->status, monitor_.status);
+    b.state(*Panels->lbl_torque1, monitor_.torque1Label);
+    // An item without its handler stays disabled whatever the range.
+    b.enabled(*LowRange1, monitor_.LowRange1, [this] { return handled_.count(LowRange1) > 0; });
+    b.enabled(*HighRange1, monitor_.HighRange1, [this] { return handled_.count(HighRange1) > 0; });
+    connect(Panels->Button2, &QPushButton::clicked, this, [this] { Button2Click(); });
+    connect(Panels->Button3, &QPushButton::clicked, this, [this] { Button3Click(); });
+}
+
+void TForm1::setWindows(const Windows& windows) {
+    windows_ = windows;
+    MonitorBinding& b = *monitorBinding_;
+    if (TForm_MS* graph = windows_.Form_MS) {
+        b.display(*graph->iIntegerOutput1, monitor_.iIntegerOutput1);
+        fastPoll_->setGraph(graph);
+        graph->onClosed = [this] { fastPoll_->graphClosed(); };
+    }
+    if (TForm_AnalogS* digital = windows_.Form_AnalogS) {
+        ValueControl* frequencies[] = {&monitor_.Frequency1, &monitor_.Frequency2,
+                                       &monitor_.Frequency3};
+        for (size_t i = 0; i < digital->iAnalogDisplay.size(); ++i)
+            b.display(*digital->iAnalogDisplay[i], *frequencies[i]);
+        digital->onClosed = [this] { fastPoll_->digitalDisplayClosed(); };
+    }
+    if (TForm_diagnose* d = windows_.Form_diagnose) {
+        DiagnosisForm& f = monitor_.diagnosis;
+        b.bar(*d->iLedBar1, f.iLedBar1);
+        b.bar(*d->iLedBar2, f.iLedBar2);
+        ValueControl* displays[] = {&f.Display1, &f.Display2, &f.Display3, &f.Display4,
+                                    &f.Display5};
+        for (size_t i = 0; i < d->iAnalogDisplay.size(); ++i)
+            b.display(*d->iAnalogDisplay[i], *displays[i]);
+        b.thermometer(*d->iThermometer1, f.iThermometer1);
+        FlagControl* leds[] = {&f.AlarmTorque, &f.AlarmSpeed, &f.AlarmIR};
+        for (size_t i = 0; i < d->iLedRound.size(); ++i) b.led(*d->iLedRound[i], *leds[i]);
+        ValueControl* outputs[] = {&f.HiddenOutput1, &f.HiddenOutput2, &f.HiddenOutput3};
+        for (size_t i = 0; i < d->iAnalogOutput.size(); ++i)
+            b.display(*d->iAnalogOutput[i], *outputs[i]);
+        // Which parts show follows the stator's hardware and version.
+        b.state(*d->voltages, form_.diagnoseVoltages);
+        b.state(*d->iLedBar2->parentWidget(), form_.diagnoseRange2);
+        d->onLedDoubleClick = [this](int led) { statusMonitor_->alarmLedDoubleClick(led); };
+        d->onClosed = [this] { statusMonitor_->diagnosisClosed(); };
+    }
+}
+
+void TForm1::Serial1Click() {
+    fastPoll_->Serial1Click();
+    if (windows_.Form_MS) windows_.Form_MS->showOver(*this);
+}
+
+void TForm1::ShowFrequency1Click() {
+    fastPoll_->ShowFrequency1Click();
+    if (windows_.Form_AnalogS) {
+        windows_.Form_AnalogS->showOver(*this);
+    }
+}
+
+void TForm1::Diagnostics1Click() {
+    statusMonitor_->Diagnostics1Click();
+    if (windows_.Form_diagnose) context_.dialogs.execModal(*windows_.Form_diagnose);
+}
+
+void TForm1::Button2Click() {
+    statusMonitor_->Button2Click();
+}
+
+void TForm1::Button3Click() {
+    statusMonitor_->Button3Click();
+}
+
+void TForm1::showLoadWindow() {
+    if (windows_.Form_load) windows_.Form_load->show();
+}
+
+void TForm1::restoreCursor() {
+    setBusy(false);
+}
+
+void TForm1::closeProgressWindow() {
+    if (windows_.FortschrittAnzeige) windows_.FortschrittAnzeige->close();
+}
+
+void TForm1::showStatusList(const std::vector<std::string>& lines) {
+    if (!windows_.Form_Status) return;
+    windows_.Form_Status->setLines(lines);
+    windows_.Form_Status->show();
+    windows_.Form_Status->raise();
+}
+
+bool TForm1::askYesNo(const std::string& caption, const std::string& text) {
+    return context_.dialogs.messageBox(
+               caption, text, {platform::DialogButton::Yes, platform::DialogButton::No},
+               platform::MessageIcon::Question) == platform::DialogButton::Yes;
 }
 
 void TForm1::FormCreate() {

@@ -4,6 +4,10 @@
 #include "torvexconfig/link/app_context.h"
 #include "torvexconfig/link/named_controls.h"
 #include "torvexconfig/link/stator_connection.h"
+#include "torvexconfig/monitor/fast_poll.h"
+#include "torvexconfig/monitor/monitor_form.h"
+#include "torvexconfig/monitor/monitor_host.h"
+#include "torvexconfig/monitor/status_monitor.h"
 #include "torvexconfig/parameters/parameter_files.h"
 #include "torvexconfig/parameters/parameter_form.h"
 #include "torvexconfig/parameters/parameter_host.h"
@@ -13,10 +17,13 @@
 #include <QMainWindow>
 
 #include <functional>
+#include <memory>
+#include <set>
 #include <string>
 
 class QLabel;
 class QLineEdit;
+class QMenu;
 class QPlainTextEdit;
 
 namespace torvex {
@@ -26,7 +33,12 @@ class TForm_Start;
 class TFortschrittAnzeige;
 class TForm_info;
 class TForm_load;
+class TForm_MS;
+class TForm_AnalogS;
+class TForm_Status;
+class TForm_diagnose;
 class FormBinding;
+class MonitorBinding;
 class ParameterPanels;
 
 // The windows the main window works with; all live as long as the program.
@@ -37,6 +49,10 @@ struct Windows {
     TForm_info* Form_info = nullptr;
     TForm_Start* Form_Start = nullptr;
     TForm_load* Form_load = nullptr;
+    TForm_MS* Form_MS = nullptr;
+    TForm_AnalogS* Form_AnalogS = nullptr;
+    TForm_Status* Form_Status = nullptr;
+    TForm_diagnose* Form_diagnose = nullptr;
 };
 
 // "Q7a/Q7b Config": the configuration program's main window. It shows the
@@ -45,6 +61,7 @@ struct Windows {
 class TForm1 : public QMainWindow,
                public MainMenu,
                public ParameterHost,
+               public MonitorHost,
                private StatorConnection::Observer {
     Q_OBJECT
 public:
@@ -56,8 +73,9 @@ public:
     TForm1(AppContext& context, StatorConnection& connection, QWidget* parent = nullptr);
     ~TForm1() override;
 
-    // Called once every window of the program exists.
-    void setWindows(const Windows& windows) { windows_ = windows; }
+    // Called once every window of the program exists: binds the monitoring
+    // windows to the live state and gives them their handlers.
+    void setWindows(const Windows& windows);
     AppContext& context() { return context_; }
     StatorConnection& connection() { return connection_; }
 
@@ -70,6 +88,16 @@ public:
     ParameterWriter& writer() { return writer_; }
     ReadAll& readAll() { return readAll_; }
     ParameterPanels* Panels = nullptr;
+
+    // --- live monitoring ---
+    MonitorForm& monitor() { return monitor_; }
+    StatusMonitor& statusMonitor() { return *statusMonitor_; }
+    FastPoll& fastPoll() { return *fastPoll_; }
+    void Serial1Click();         // "Measure" -> "Serial": the "Serial Graph"
+    void ShowFrequency1Click();  // the "Digital Display"
+    void Diagnostics1Click();    // "Diagnosis", modal
+    void Button2Click();         // "Show Status"
+    void Button3Click();         // " Reset Status"
 
     // --- frame handlers ---
     void FormCreate();
@@ -102,11 +130,25 @@ public:
     void closeLoadWindow() override;
     void setBusy(bool busy) override;
 
+    // --- MonitorHost ---
+    void showLoadWindow() override;
+    void restoreCursor() override;
+    void closeProgressWindow() override;
+    void showStatusList(const std::vector<std::string>& lines) override;
+    bool askYesNo(const std::string& caption, const std::string& text) override;
+
     // --- controls ---
     QLineEdit* Art = nullptr;
     QLineEdit* Edit34 = nullptr;
     QLabel* iIntegerOutput1 = nullptr;
     QPlainTextEdit* MemoRxD = nullptr;
+    QLineEdit* Status1 = nullptr;  // the status word, never shown
+    // On the torque labels and displays: "Set Torque = 0", "Test Signal",
+    // "Show Frequency".
+    QMenu* PopupMenu1 = nullptr;
+    QAction* Torque0 = nullptr;
+    QAction* TestSignal1 = nullptr;
+    QAction* ShowFrequency1 = nullptr;
 
     QString statusText() const;
     void setStatusText(const QString& text);
@@ -134,6 +176,12 @@ private:
     void buildCentralArea();
     // The menu items the parameters show or hide follow the form.
     void bindMenuItems();
+    // The live displays, alarm fields, flow indicator and range items follow
+    // the monitoring state; the monitoring handlers are registered.
+    void bindMonitor();
+    void buildPopupMenu();
+    // False for a range item the active range leaves disabled.
+    bool rangeItemAllowed(const QAction* item) const;
     // The window follows the width the form gives.
     void applyWidth();
     void beepStatus(const QString& text);
@@ -146,7 +194,13 @@ private:
     ParameterWriter writer_;
     ReadAll readAll_;
     ParameterFiles files_;
+    MonitorForm monitor_;
+    std::unique_ptr<StatusMonitor> statusMonitor_;
+    std::unique_ptr<FastPoll> fastPoll_;
     FormBinding* menuBinding_ = nullptr;
+    MonitorBinding* monitorBinding_ = nullptr;
+    // Menu items that have a handler.
+    std::set<const QAction*> handled_;
     QLabel* statusLabel_;
     // A status text the watch tick does not clear: the set on screen is not
     // the stator's until it is sent or read again.

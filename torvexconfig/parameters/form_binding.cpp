@@ -37,6 +37,12 @@ LiveDisplay::LiveDisplay(QWidget* parent) : QLabel(kNoValue, parent) {
     setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     setFrameShape(QFrame::Panel);
     setFrameShadow(QFrame::Sunken);
+    // Default text on white; the test signal turns it white on blue.
+    setAutoFillBackground(true);
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Window, Qt::white);
+    palette.setColor(QPalette::WindowText, Qt::black);
+    setPalette(palette);
 }
 
 void LiveDisplay::setDecimals(int decimals) {
@@ -54,8 +60,26 @@ void LiveDisplay::clearValue() {
     redraw();
 }
 
+void LiveDisplay::setError(bool on) {
+    if (error_ == on) return;
+    error_ = on;
+    redraw();
+}
+
+void LiveDisplay::setHighlighted(bool on) {
+    if (highlighted_ == on) return;
+    highlighted_ = on;
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Window, on ? QColor(Qt::blue) : QColor(Qt::white));
+    palette.setColor(QPalette::WindowText, on ? QColor(Qt::white) : QColor(Qt::black));
+    setPalette(palette);
+}
+
 void LiveDisplay::redraw() {
-    setText(value_ ? qt(platform::formatFixed(*value_, decimals_)) : QString(kNoValue));
+    if (error_)
+        setText(kOff);
+    else
+        setText(value_ ? qt(platform::formatFixed(*value_, decimals_)) : QString(kNoValue));
 }
 
 FormBinding::FormBinding(QObject* parent) : QObject(parent) {}

@@ -22,11 +22,13 @@ class RadioGroup;
 namespace torvex {
 
 // A live value of the main window: "---" until one arrives, then fixed point
-// with the decimals the parameters decide.
+// with the decimals the parameters decide. In its error state it shows "OFF";
+// highlighted it is white on blue.
 class LiveDisplay : public QLabel {
     Q_OBJECT
 public:
     static constexpr const char* kNoValue = "---";
+    static constexpr const char* kOff = "OFF";
 
     explicit LiveDisplay(QWidget* parent = nullptr);
 
@@ -35,12 +37,18 @@ public:
     void setDecimals(int decimals);
     void showValue(double value);
     void clearValue();
+    void setError(bool on);
+    bool error() const { return error_; }
+    void setHighlighted(bool on);
+    bool highlighted() const { return highlighted_; }
 
 private:
     void redraw();
 
     int decimals_ = 1;
     std::optional<double> value_;
+    bool error_ = false;
+    bool highlighted_ = false;
 };
 
 // Keeps widgets in step with the form's controls. A change the program makes

@@ -1,6 +1,7 @@
 #include "parameter_panels.h"
 
 #include "parameter_table.h"
+#include "platform/gui/instruments.h"
 #include "platform/gui/radio_group.h"
 
 #include <QComboBox>
@@ -13,6 +14,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -195,14 +197,17 @@ LiveDisplay* ParameterPanels::display(const char* name, DisplayControl& control)
 
 QWidget* ParameterPanels::buildMeasurement() {
     auto* box = group("Measurement", this);
-    auto* row = new QHBoxLayout(box);
+    auto* rows = new QVBoxLayout(box);
+    auto* row = new QHBoxLayout;
+    rows->addLayout(row);
     const auto pair = [&](QLabel* caption, std::initializer_list<QWidget*> values) {
         row->addWidget(caption);
         for (QWidget* v : values) row->addWidget(v);
         row->addSpacing(16);
     };
     iAnalogOutput1 = display("iAnalogOutput1", form_.iAnalogOutput1);
-    pair(new QLabel("Torque 1 / Nm", this), {iAnalogOutput1});
+    lbl_torque1 = label("lbl_torque1", "Torque 1 / Nm");
+    pair(lbl_torque1, {iAnalogOutput1});
     pair(label("Label43", "Torque 2 / Nm", &form_.Label43),
          {display("iAnalogOutput8", form_.iAnalogOutput8),
           display("iAnalogOutput9", form_.iAnalogOutput9)});
@@ -212,6 +217,21 @@ QWidget* ParameterPanels::buildMeasurement() {
     LiveDisplay* speedB = display("iAnalogOutput4", form_.speedB);
     pair(label("Label42", "Speed B / rpm", &form_.speedB), {speedB});
     row->addStretch();
+    // The status line below the values: the link's flow and the status buttons.
+    auto* statusRow = new QHBoxLayout;
+    rows->addLayout(statusRow);
+    statusRow->addStretch();
+    iPipe1 = new platform::FlowIndicator(this);
+    add("iPipe1", iPipe1);
+    iPipe1->setToolTip("Flows while the stator answers");
+    statusRow->addWidget(iPipe1);
+    statusRow->addSpacing(16);
+    Button2 = new QPushButton("Show Status", this);
+    add("Button2", Button2);
+    statusRow->addWidget(Button2);
+    Button3 = new QPushButton(" Reset Status", this);
+    add("Button3", Button3);
+    statusRow->addWidget(Button3);
     return box;
 }
 
@@ -399,6 +419,12 @@ QGroupBox* ParameterPanels::buildCanPanel() {
     auto* receive = new QFormLayout;
     receive->setRowWrapPolicy(QFormLayout::WrapAllRows);
     receive->addRow("Receive identifier", parameterWidget("ReceiveIdentifier"));
+    status = new QLineEdit(Panel5);
+    add("status", status);
+    status->setReadOnly(true);
+    status->setFocusPolicy(Qt::ClickFocus);
+    status->setMaximumWidth(kContentsEditWidth);
+    receive->addRow("CAN state", status);
     settings->addLayout(receive, 1, 2, Qt::AlignTop);
     settings->setRowStretch(2, 1);
     layout->addLayout(settings);

@@ -13,7 +13,12 @@
 class QGroupBox;
 class QLabel;
 class QLineEdit;
+class QPushButton;
 class QTabWidget;
+
+namespace platform {
+class FlowIndicator;
+}
 
 namespace torvex {
 
@@ -46,6 +51,13 @@ public:
     QTabWidget* PC_AlarmControl = nullptr;
     QLabel* lbl_analogOutTitle = nullptr;
     LiveDisplay* iAnalogOutput1 = nullptr;
+    // The "Measurement" panel's label "Torque 1", flow indicator and buttons.
+    QLabel* lbl_torque1 = nullptr;
+    platform::FlowIndicator* iPipe1 = nullptr;
+    QPushButton* Button2 = nullptr;  // "Show Status"
+    QPushButton* Button3 = nullptr;  // " Reset Status"
+    // The CAN panel's bus state as the stator's screen shows it.
+    QLineEdit* status = nullptr;
 
 protected:
     // The key filter of the parameter edits (RatedTorque1KeyPress).
