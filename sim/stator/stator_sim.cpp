@@ -129,7 +129,8 @@ uint32_t StatorSim::statusWord() {
     in.overflow = measurements().overflow(now);
     in.error = state_.errorCode;
     // Only the dual-range variant reports a range.
-    in.activeRange = params_.profile().dualRangeVariant ? state_.activeRange : 0;
+    in.activeRange =
+        params_.profile().dualRangeVariant ? rangeBits_.value_or(state_.activeRange) : 0;
     in.selftest = state_.supplySetupRunning;
     in.message = state_.statusMessage;
     in.latched = state_.latchedAlarms;

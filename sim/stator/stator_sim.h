@@ -47,6 +47,9 @@ public:
     Measurements measurements() const { return Measurements(params_, state_, noiseSeed_, alarm_); }
     // Which live value goes past its limit now and then.
     void driveAlarm(DrivenAlarm alarm) { alarm_ = alarm; }
+    // Range relays that do not settle: status bits 5-6 report these bits
+    // (0 to 3) whatever the active range; none for the working stator.
+    void reportRangeBits(std::optional<int> bits) { rangeBits_ = bits; }
     platform::Runtime& runtime() { return runtime_; }
     int64_t nowMs() const { return runtime_.nowMs(); }
 
@@ -77,6 +80,7 @@ private:
     RequestFramer framer_;
     uint64_t noiseSeed_;
     DrivenAlarm alarm_;
+    std::optional<int> rangeBits_;
     LineNoise lineNoise_;
     TerminalScreens screens_;
     // Replies scheduled on the runtime check it, so none is sent after the
