@@ -42,6 +42,20 @@ OptionTable optionTable(CommandLine& cl) {
             traceOption(cl.traceFile),
             flag("--no-rotor", "no rotor: IR signal low, rotor data unreadable", o.rotorPresent,
                  false),
+            checkedText("--alarm", "KIND",
+                        "drive a live value past its alarm limit for 3 s every 30 s (from 10 s "
+                        "on): torque-max, torque-min, speed-max, speed-min (speed-min needs a "
+                        "speed minimum, code 195, above 0)",
+                        [&o](const std::string& v) {
+                            const auto alarm = drivenAlarmNamed(v);
+                            if (!alarm)
+                                return platform::Status::failed(
+                                    "--alarm needs torque-max, torque-min, speed-max or "
+                                    "speed-min, not \"" +
+                                    v + "\"");
+                            o.alarm = *alarm;
+                            return platform::Status::done();
+                        }),
             integer("--seed", "N", "seed of measurement and line noise (default 1)", 0, kMaxSeed,
                     [&o](long long n) { o.noiseSeed = static_cast<uint64_t>(n); }),
             heading("faults:"),

@@ -18,6 +18,10 @@ constexpr double kLoadRipple = 0.05;
 constexpr double kLoadRipplePeriodS = 2.3;
 constexpr double kTorqueNoise = 0.002;  // of the rated torque
 
+// How far a driven alarm goes past its limit.
+constexpr double kAlarmMargin = 0.05;  // of the rated torque
+constexpr double kSpeedAlarmMarginRpm = 100.0;
+
 constexpr double kBaseSpeedRpm = 1500.0;
 constexpr double kSpeedSwingRpm = 300.0;
 constexpr double kSpeedPeriodS = 23.0;
@@ -65,10 +69,25 @@ double Measurements::sensitivity(int channel, bool clockwise) const {
     return std::max(params_.value(code), 0.0001);
 }
 
+bool Measurements::alarmDriven(int64_t ms) const {
+    if (alarm_ == DrivenAlarm::None || ms < 0) return false;
+    const int64_t into = ms % kAlarmEveryMs;
+    return into >= kAlarmStartMs && into < kAlarmStartMs + kAlarmForMs;
+}
+
 double Measurements::shaftTorque(int64_t ms) const {
     const double rated = ratedTorque(0);
-    return rated * (kLoadSwing * wave(ms, kLoadSwingPeriodS) +
-                    kLoadRipple * wave(ms, kLoadRipplePeriodS) + kTorqueNoise * noise(0, ms));
+    const double t =
+        rated * (kLoadSwing * wave(ms, kLoadSwingPeriodS) +
+                 kLoadRipple * wave(ms, kLoadRipplePeriodS) + kTorqueNoise * noise(0, ms));
+    if (!alarmDriven(ms)) return t;
+    // Clearly past the limit as torque 1 shows it, after its zero offset.
+    const double margin = kAlarmMargin * rated;
+    if (alarm_ == DrivenAlarm::TorqueMax)
+        return std::max(t, params_.value(190) + state_.zeroOffset[0] + margin);
+    if (alarm_ == DrivenAlarm::TorqueMin)
+        return std::min(t, params_.value(191) + state_.zeroOffset[0] - margin);
+    return t;
 }
 
 bool Measurements::hasChannel(int channel) const {
@@ -90,16 +109,21 @@ double Measurements::torque(int channel, int64_t ms) const {
     return d / sensitivity(channel, d >= 0) - state_.zeroOffset[channel];
 }
 
+double Measurements::speed(int64_t ms, int noiseChannel) const {
+    double n = kBaseSpeedRpm + kSpeedSwingRpm * wave(ms, kSpeedPeriodS);
+    if (alarmDriven(ms) && alarm_ == DrivenAlarm::SpeedMax)
+        n = std::max(n, params_.value(194) + kSpeedAlarmMarginRpm);
+    if (alarmDriven(ms) && alarm_ == DrivenAlarm::SpeedMin)
+        n = std::min(n, params_.value(195) - kSpeedAlarmMarginRpm);
+    return std::max(0.0, n + 0.5 * noise(noiseChannel, ms));
+}
+
 double Measurements::speedA(int64_t ms) const {
-    if (!params_.profile().speedA) return 0.0;
-    const double n = kBaseSpeedRpm + kSpeedSwingRpm * wave(ms, kSpeedPeriodS);
-    return std::max(0.0, n + 0.5 * noise(2, ms));
+    return params_.profile().speedA ? speed(ms, 2) : 0.0;
 }
 
 double Measurements::speedB(int64_t ms) const {
-    if (!params_.profile().speedB) return 0.0;
-    const double n = kBaseSpeedRpm + kSpeedSwingRpm * wave(ms, kSpeedPeriodS);
-    return std::max(0.0, n + 0.5 * noise(3, ms));
+    return params_.profile().speedB ? speed(ms, 3) : 0.0;
 }
 
 double Measurements::speedInUse(int64_t ms) const {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "options.h"
 #include "parameter_table.h"
 #include "state.h"
 
@@ -22,8 +23,17 @@ public:
     // Beyond this fraction of the rated torque the stator reports overflow.
     static constexpr double kOverflowFraction = 1.2;
 
-    Measurements(const ParameterStore& params, const StatorState& state, uint64_t seed)
-        : params_(params), state_(state), seed_(seed) {}
+    // The driven alarm's value stays past its limit this long, this often.
+    static constexpr int64_t kAlarmEveryMs = 30000;
+    static constexpr int64_t kAlarmStartMs = 10000;  // into each period
+    static constexpr int64_t kAlarmForMs = 3000;
+
+    Measurements(const ParameterStore& params, const StatorState& state, uint64_t seed,
+                 DrivenAlarm alarm = DrivenAlarm::None)
+        : params_(params), state_(state), seed_(seed), alarm_(alarm) {}
+
+    // The driven alarm's value is past its limit at this moment.
+    bool alarmDriven(int64_t ms) const;
 
     // Torque channel 0 (code 1) or 1 (code 3), Nm, after the zero offset.
     double torque(int channel, int64_t ms) const;
@@ -59,7 +69,10 @@ private:
 
     const ParameterStore& params_;
     const StatorState& state_;
+    double speed(int64_t ms, int noiseChannel) const;
+
     uint64_t seed_;
+    DrivenAlarm alarm_;
 };
 
 }  // namespace sim::stator

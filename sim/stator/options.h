@@ -4,9 +4,24 @@
 #include "hardware_profile.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace sim::stator {
+
+// A live value the stator can be told to drive past its alarm limit now and
+// then, so the alarms show without touching the limits.
+enum class DrivenAlarm { None, TorqueMax, TorqueMin, SpeedMax, SpeedMin };
+
+// The names the command line knows them by ("torque-max", ...); none for
+// an unknown name.
+inline std::optional<DrivenAlarm> drivenAlarmNamed(const std::string& name) {
+    if (name == "torque-max") return DrivenAlarm::TorqueMax;
+    if (name == "torque-min") return DrivenAlarm::TorqueMin;
+    if (name == "speed-max") return DrivenAlarm::SpeedMax;
+    if (name == "speed-min") return DrivenAlarm::SpeedMin;
+    return std::nullopt;
+}
 
 // How a simulated stator is built.
 struct Options {
@@ -17,6 +32,7 @@ struct Options {
     double firmware = 250;
     bool rotorPresent = true;  // without a rotor: no IR signal, rotor data unreadable
     uint64_t noiseSeed = 1;    // measurement and line noise; same seed, same values
+    DrivenAlarm alarm = DrivenAlarm::None;
     Faults faults;
 };
 

@@ -29,6 +29,7 @@ StatorSim::StatorSim(platform::Runtime& runtime, const Options& options)
       params_(profileOf(options.hardware)),
       faults_(options.faults),
       noiseSeed_(options.noiseSeed),
+      alarm_(options.alarm),
       lineNoise_(static_cast<uint32_t>(options.noiseSeed)),
       screens_(*this, [this](const std::string& text) {
           if (line_ && !faults_.silent) line_->send(text);

@@ -44,7 +44,9 @@ public:
     ParameterStore& parameters() { return params_; }
     StatorState& state() { return state_; }
     TerminalScreens& screens() { return screens_; }
-    Measurements measurements() const { return Measurements(params_, state_, noiseSeed_); }
+    Measurements measurements() const { return Measurements(params_, state_, noiseSeed_, alarm_); }
+    // Which live value goes past its limit now and then.
+    void driveAlarm(DrivenAlarm alarm) { alarm_ = alarm; }
     platform::Runtime& runtime() { return runtime_; }
     int64_t nowMs() const { return runtime_.nowMs(); }
 
@@ -74,6 +76,7 @@ private:
     RequestLog log_;
     RequestFramer framer_;
     uint64_t noiseSeed_;
+    DrivenAlarm alarm_;
     LineNoise lineNoise_;
     TerminalScreens screens_;
     // Replies scheduled on the runtime check it, so none is sent after the

@@ -207,7 +207,15 @@ void TForm1::buildMenus() {
 void TForm1::setMenuHandler(QAction* item, std::function<void()> handler) {
     QObject::disconnect(item, &QAction::triggered, nullptr, nullptr);
     connect(item, &QAction::triggered, this, [handler = std::move(handler)] { handler(); });
-    item->setEnabled(true);
+    handled_.insert(item);
+    item->setEnabled(rangeItemAllowed(item));
+}
+
+bool TForm1::rangeItemAllowed(const QAction* item) const {
+    // The range items follow the active range of a dual-range torque meter.
+    if (item == LowRange1) return monitor_.LowRange1.enabled();
+    if (item == HighRange1) return monitor_.HighRange1.enabled();
+    return true;
 }
 
 std::vector<NamedControl> TForm1::namedControls() const {
@@ -307,8 +315,9 @@ void TForm1::bindMonitor() {
     b.text(*Status1, monitor_.Status1);
     b.text(*Panels->status, monitor_.status);
     b.state(*Panels->lbl_torque1, monitor_.torque1Label);
-    b.enabled(*LowRange1, monitor_.LowRange1);
-    b.enabled(*HighRange1, monitor_.HighRange1);
+    // An item without its handler stays disabled whatever the range.
+    b.enabled(*LowRange1, monitor_.LowRange1, [this] { return handled_.count(LowRange1) > 0; });
+    b.enabled(*HighRange1, monitor_.HighRange1, [this] { return handled_.count(HighRange1) > 0; });
     connect(Panels->Button2, &QPushButton::clicked, this, [this] { Button2Click(); });
     connect(Panels->Button3, &QPushButton::clicked, this, [this] { Button3Click(); });
 }

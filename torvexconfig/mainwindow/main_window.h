@@ -20,6 +20,7 @@
 
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 
 class QLabel;
@@ -194,6 +195,8 @@ private:
     // the monitoring state; the monitoring handlers are registered.
     void bindMonitor();
     void buildPopupMenu();
+    // False for a range item the active range leaves disabled.
+    bool rangeItemAllowed(const QAction* item) const;
     // The window follows the width the form gives.
     void applyWidth();
     void beepStatus(const QString& text);
@@ -214,6 +217,8 @@ private:
     std::unique_ptr<ScreenReader> screenReader_;
     FormBinding* menuBinding_ = nullptr;
     MonitorBinding* monitorBinding_ = nullptr;
+    // Menu items that have a handler.
+    std::set<const QAction*> handled_;
     QLabel* statusLabel_;
     // A status text the watch tick does not clear: the set on screen is not
     // the stator's until it is sent or read again.

@@ -105,8 +105,10 @@ void MonitorBinding::testField(QLineEdit& widget, TestFieldControl& control) {
     });
 }
 
-void MonitorBinding::enabled(QAction& item, FormControl& control) {
-    follow(control, [&item, &control] { item.setEnabled(control.enabled()); });
+void MonitorBinding::enabled(QAction& item, FormControl& control, std::function<bool()> allowed) {
+    follow(control, [&item, &control, allowed = std::move(allowed)] {
+        item.setEnabled(control.enabled() && (!allowed || allowed()));
+    });
 }
 
 void MonitorBinding::state(QWidget& widget, FormControl& control) {

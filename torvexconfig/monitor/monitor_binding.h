@@ -51,8 +51,8 @@ public:
     void text(QLineEdit& widget, TextControl& control);
     // A production-test field: its text, green or red.
     void testField(QLineEdit& widget, TestFieldControl& control);
-    // Enabled state of a menu item.
-    void enabled(QAction& item, FormControl& control);
+    // Enabled state of a menu item; never enabled while allowed says no.
+    void enabled(QAction& item, FormControl& control, std::function<bool()> allowed = nullptr);
     // Enabled and visible state.
     void state(QWidget& widget, FormControl& control);
 

@@ -48,9 +48,10 @@ TEST(StatorCommandLine, HelpNeedsNoPortAndListsEveryOption) {
     ASSERT_TRUE(cl) << cl.reason();
     EXPECT_TRUE(cl->help);
     const std::string help = usageText();
-    for (const char* option : {"--port PATH", "--serial N", "--hardware CODE", "--firmware N",
-                               "--log FILE", "--trace FILE", "--no-rotor", "--seed N", "--silent",
-                               "--slow MS", "--noise N", "--noisy", "--short", "--truncate N"})
+    for (const char* option :
+         {"--port PATH", "--serial N", "--hardware CODE", "--firmware N", "--log FILE",
+          "--trace FILE", "--no-rotor", "--seed N", "--silent", "--slow MS", "--noise N", "--noisy",
+          "--short", "--truncate N", "--alarm KIND"})
         EXPECT_NE(help.find(option), std::string::npos) << option;
     EXPECT_NE(help.find("kept for scripts"), std::string::npos) << help;
 }
@@ -68,6 +69,27 @@ TEST(StatorCommandLine, HelpListsHardwareCodesWorthTrying) {
         EXPECT_EQ(cl->options.hardware, code);
     }
     EXPECT_NE(help.find("2 ranges, dual-range variant, speed A+B"), std::string::npos) << help;
+}
+
+TEST(StatorCommandLine, AlarmNamesTheValueDrivenPastItsLimit) {
+    const std::pair<const char*, DrivenAlarm> kinds[] = {
+        {"torque-max", DrivenAlarm::TorqueMax},
+        {"torque-min", DrivenAlarm::TorqueMin},
+        {"speed-max", DrivenAlarm::SpeedMax},
+        {"speed-min", DrivenAlarm::SpeedMin},
+    };
+    for (const auto& [name, kind] : kinds) {
+        const auto cl = parseCommandLine({"--port", "p", "--alarm", name});
+        ASSERT_TRUE(cl) << cl.reason();
+        EXPECT_EQ(cl->options.alarm, kind) << name;
+    }
+    const auto none = parseCommandLine({"--port", "p"});
+    ASSERT_TRUE(none) << none.reason();
+    EXPECT_EQ(none->options.alarm, DrivenAlarm::None);
+    const auto bad = parseCommandLine({"--port", "p", "--alarm", "torque"});
+    ASSERT_FALSE(bad);
+    EXPECT_NE(bad.reason().find("--alarm"), std::string::npos) << bad.reason();
+    EXPECT_NE(bad.reason().find("\"torque\""), std::string::npos) << bad.reason();
 }
 
 TEST(StatorCommandLine, BadArgumentsAreRefusedWithAReason) {

@@ -85,6 +85,55 @@ TEST_F(StatorOnLine, AlarmsLatchUntilCode53ClearsThem) {
     EXPECT_EQ(readNumber(302), 1);
 }
 
+// A driven alarm: the value goes past its limit for a few seconds now and
+// then; the alarm latches until code 53.
+TEST_F(StatorOnLine, ADrivenAlarmPassesItsLimitNowAndThen) {
+    struct Case {
+        DrivenAlarm alarm;
+        int code;  // the live value
+        uint32_t bit;
+        bool above;     // past the maximum, else below the minimum
+        int limitCode;  // its limit
+    };
+    const Case cases[] = {
+        {DrivenAlarm::TorqueMax, 1, status::kAlarmMaxTorque, true, 190},
+        {DrivenAlarm::TorqueMin, 1, status::kAlarmMinTorque, false, 191},
+        {DrivenAlarm::SpeedMax, 4, status::kAlarmMaxSpeed, true, 194},
+        {DrivenAlarm::SpeedMin, 4, status::kAlarmMinSpeed, false, 195},
+    };
+    start();
+    exchange("$195500\r");  // a speed minimum the shaft normally stays above
+    const auto until = [&](int64_t ms) { rt.advance(ms - rt.nowMs()); };
+    int64_t period = 0;
+    for (const Case& c : cases) {
+        stator->driveAlarm(c.alarm);
+        const int64_t window = period * Measurements::kAlarmEveryMs + Measurements::kAlarmStartMs;
+        const double limit = readNumber(c.limitCode);
+        until(window - 1000);
+        read(53);
+        const double before = readNumber(c.code);
+        EXPECT_TRUE(c.above ? before < limit : before > limit) << c.code;
+        EXPECT_EQ(word(readNumber(100)) & status::kLatchedBits, 0u) << c.code;
+
+        until(window + 500);
+        const double during = readNumber(c.code);
+        EXPECT_TRUE(c.above ? during > limit : during < limit) << c.code << ": " << during;
+        EXPECT_EQ(word(readNumber(100)) & status::kLatchedBits, c.bit) << c.code;
+
+        until(window + Measurements::kAlarmForMs + 500);
+        const double after = readNumber(c.code);
+        EXPECT_TRUE(c.above ? after < limit : after > limit) << c.code;
+        EXPECT_EQ(word(readNumber(100)) & status::kLatchedBits, c.bit) << "latched";
+        read(53);
+        EXPECT_EQ(word(readNumber(100)) & status::kLatchedBits, 0u) << c.code;
+        ++period;
+    }
+    // Without the switch the values stay inside their limits.
+    stator->driveAlarm(DrivenAlarm::None);
+    until(period * Measurements::kAlarmEveryMs + Measurements::kAlarmStartMs + 500);
+    EXPECT_EQ(word(readNumber(100)) & status::kLatchedBits, 0u);
+}
+
 TEST_F(StatorOnLine, AlarmOutputsCanBeSetByHandUntilReset) {
     start();
     EXPECT_EQ(exchange("$3011\r"), "&301        1\r");
@@ -185,6 +234,17 @@ TEST_F(StatorOnLine, DiagnosisLevelsLieInTheirHealthyBands) {
             EXPECT_LE(v, b.hi) << b.code;
         }
     }
+}
+
+TEST_F(StatorOnLine, WithoutARotorItsSignalLevelsFallAndTheIrAlarmShows) {
+    Options options;
+    options.rotorPresent = false;
+    start(options);
+    EXPECT_LT(readNumber(314), 0.5);
+    EXPECT_LT(readNumber(315), 0.5);
+    EXPECT_NEAR(readNumber(316), 24.3, 0.5);  // the stator's own supply is unchanged
+    EXPECT_EQ(readNumber(303), 1);
+    EXPECT_TRUE(word(readNumber(100)) & status::kIrSignalLow);
 }
 
 TEST_F(StatorOnLine, SignalPathSimulationDrivesTheTorque) {

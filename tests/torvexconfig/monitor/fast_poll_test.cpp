@@ -15,6 +15,10 @@ struct FastCase {
     std::set<int> channels;
 };
 
+void PrintTo(const FastCase& c, std::ostream* os) {
+    *os << c.hardware;
+}
+
 class FastCycle : public ::testing::TestWithParam<FastCase> {};
 
 TEST_P(FastCycle, ReadsItsCodesAndPlotsTheirChannels) {

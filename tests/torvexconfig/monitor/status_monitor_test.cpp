@@ -17,6 +17,10 @@ struct RotationCase {
     std::vector<std::vector<int>> ticks;
 };
 
+void PrintTo(const RotationCase& c, std::ostream* os) {
+    *os << c.hardware;
+}
+
 class Rotation : public ::testing::TestWithParam<RotationCase> {};
 
 TEST_P(Rotation, RequestsItsCodesInOrderThenReadsTheStatusAgain) {
@@ -291,6 +295,10 @@ struct DiagnosisCase {
     int ticks;
     std::vector<int> codes;  // one whole rotation and the start of the next
 };
+
+void PrintTo(const DiagnosisCase& c, std::ostream* os) {
+    *os << "firmware " << c.firmware;
+}
 
 class DiagnosisRotation : public ::testing::TestWithParam<DiagnosisCase> {};
 

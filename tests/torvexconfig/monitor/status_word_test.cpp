@@ -13,6 +13,10 @@ struct TextsCase {
     std::vector<std::string> lines;
 };
 
+void PrintTo(const TextsCase& c, std::ostream* os) {
+    *os << "0x" << std::hex << c.word;
+}
+
 class StatusTexts : public ::testing::TestWithParam<TextsCase> {};
 
 TEST_P(StatusTexts, ListTheLinesThatApplyInTableOrder) {

@@ -290,6 +290,36 @@ TEST_F(MonitorWindowsTest, ResetStatusClearsTheStatorsLatchedAlarms) {
     EXPECT_EQ(background("Edit38"), QColor(Qt::white));
 }
 
+TEST_F(MonitorWindowsTest, DualRangeShowsTheInactiveTorqueOffAndFollowsTheRangeItems) {
+    connect("2011112");
+    // The range commands' handlers are registered elsewhere; stand-ins here.
+    form().setMenuHandler(form().LowRange1, [] {});
+    form().setMenuHandler(form().HighRange1, [] {});
+    world.runtime.advance(1500);
+    EXPECT_EQ(control<LiveDisplay>("iAnalogOutput8")->text(), "OFF");
+    EXPECT_NE(control<LiveDisplay>("iAnalogOutput1")->text(), "OFF");
+    EXPECT_TRUE(panels().lbl_torque1->isEnabled());
+    EXPECT_FALSE(panels().control("Label43")->isEnabled());
+    EXPECT_FALSE(form().LowRange1->isEnabled());
+    EXPECT_TRUE(form().HighRange1->isEnabled());
+
+    stator->state().activeRange = 1;
+    world.runtime.advance(3000);
+    EXPECT_EQ(connection().RangeState, 2);
+    EXPECT_EQ(control<LiveDisplay>("iAnalogOutput1")->text(), "OFF");
+    EXPECT_NE(control<LiveDisplay>("iAnalogOutput8")->text(), "OFF");
+    EXPECT_FALSE(panels().lbl_torque1->isEnabled());
+    EXPECT_TRUE(form().LowRange1->isEnabled());
+    EXPECT_FALSE(form().HighRange1->isEnabled());
+}
+
+TEST_F(MonitorWindowsTest, RangeItemsWithoutAHandlerStayDisabled) {
+    connect("2011112");
+    world.runtime.advance(1500);
+    EXPECT_FALSE(form().LowRange1->isEnabled());
+    EXPECT_FALSE(form().HighRange1->isEnabled());
+}
+
 // --- Diagnosis ---
 
 TEST_F(MonitorWindowsTest, DiagnosisShowsTheLevelsAndADoubleClickSwitchesAnAlarmOutput) {
@@ -335,5 +365,46 @@ TEST_F(MonitorWindowsTest, DiagnosisShowsTheLevelsAndADoubleClickSwitchesAnAlarm
     EXPECT_EQ(countOf("$053<ESC>"), 1u);
     EXPECT_FALSE(connection().Display4);
 }
+
+}  // namespace
+
+namespace {
+
+struct DiagnosisLayoutCase {
+    const char* hardware;
+    double firmware;
+    bool range2;    // bar and display of level 2 shown
+    bool voltages;  // "V1", "V3", "V2" shown
+};
+
+struct DiagnosisLayout : MonitorWindowsTest, ::testing::WithParamInterface<DiagnosisLayoutCase> {};
+
+TEST_P(DiagnosisLayout, PartsFollowTheBuildAndTheFirmware) {
+    const DiagnosisLayoutCase& c = GetParam();
+    connect(c.hardware, c.firmware);
+    TForm_diagnose& d = app->Form_diagnose();
+    bool checked = false;
+    world.dialogs.modalScripts["Form_diagnose"] = [&](QDialog&) {
+        world.runtime.advance(4000);
+        EXPECT_EQ(d.iLedBar2->isVisibleTo(&d), c.range2);
+        EXPECT_EQ(d.iAnalogDisplay[2]->isVisibleTo(&d), c.range2);
+        EXPECT_EQ(d.voltages->isVisibleTo(&d), c.voltages);
+        // Without the voltage readings their displays never get a value.
+        EXPECT_EQ(d.iAnalogOutput[2]->value().has_value(), c.voltages);
+        checked = true;
+    };
+    form().Diagnostics1Click();
+    EXPECT_TRUE(checked);
+    EXPECT_EQ(world.dialogs.count("messageBox"), 0) << "no alarm output changed: no question";
+}
+
+INSTANTIATE_TEST_SUITE_P(Builds, DiagnosisLayout,
+                         ::testing::Values(DiagnosisLayoutCase{"1000001", 250, false, true},
+                                           DiagnosisLayoutCase{"1002002", 250, true, true},
+                                           DiagnosisLayoutCase{"1002002", 150, true, false}),
+                         [](const auto& info) {
+                             return std::string("hw") + info.param.hardware + "_fw" +
+                                    std::to_string(static_cast<int>(info.param.firmware));
+                         });
 
 }  // namespace
