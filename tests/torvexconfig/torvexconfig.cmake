@@ -72,3 +72,9 @@ add_core_test(torvex_screen_core_tests
     ${CMAKE_CURRENT_LIST_DIR}/screen/screen_reader_sim_test.cpp
     LIBS torvex_screen_core sim_stator)
 target_include_directories(torvex_screen_core_tests PRIVATE ${CMAKE_CURRENT_LIST_DIR})
+
+# The main window reading the simulated stator's screens.
+add_project_test(torvex_screen_ui_tests
+    ${CMAKE_CURRENT_LIST_DIR}/screen/main_window_screens_test.cpp
+    LIBS torvex_mainwindow_ui sim_stator)
+target_include_directories(torvex_screen_ui_tests PRIVATE ${CMAKE_CURRENT_LIST_DIR})

@@ -133,7 +133,9 @@ TForm1::TForm1(AppContext& context, StatorConnection& connection, QWidget* paren
       files_(form_),
       statusMonitor_(
           std::make_unique<StatusMonitor>(connection, form_, monitor_, *this, readAll_, writer_)),
-      fastPoll_(std::make_unique<FastPoll>(connection, form_, monitor_)) {
+      fastPoll_(std::make_unique<FastPoll>(connection, form_, monitor_)),
+      screenReader_(std::make_unique<ScreenReader>(connection, form_, terminalPicture_,
+                                                   static_cast<ScreenSink&>(*this))) {
     setObjectName("Form1");
     DefaultConfiguration = ParameterFiles::defaultsPath();
     setWindowTitle(kCaption);
@@ -148,6 +150,11 @@ TForm1::TForm1(AppContext& context, StatorConnection& connection, QWidget* paren
     form_.onWidthChanged = [this] { applyWidth(); };
     requireNamedControls(*this, namedControls());
     connection_.addObserver(*this);
+    screenReader_->onRawText = [this](const std::string& raw) {
+        // As the reply mirror: the text stops at a zero byte.
+        MemoRxD->setPlainText(QString::fromLatin1(raw.c_str()));
+    };
+    connection_.Timer1->onTimer = [this] { screenReader_->Timer1Timer(); };
     auto* f1 = new QShortcut(QKeySequence(Qt::Key_F1), this);
     connect(f1, &QShortcut::activated, this,
             [this] { context_.dialogs.showHelp(context_.helpPath, kHelpTopic); });
@@ -156,6 +163,7 @@ TForm1::TForm1(AppContext& context, StatorConnection& connection, QWidget* paren
 }
 
 TForm1::~TForm1() {
+    connection_.Timer1->onTimer = nullptr;
     connection_.removeObserver(*this);
     // The widgets let go of the form before it goes.
     form_.onWidthChanged = nullptr;
@@ -424,6 +432,22 @@ void TForm1::requestSent(const std::string& text, int counter) {
 
 void TForm1::replyReceived(const std::string& raw) {
     MemoRxD->setPlainText(QString::fromLatin1(raw));
+}
+
+void TForm1::graphPoint(int channel, platform::Runtime::WallClock at, double value) {
+    if (windows_.Form_MS) windows_.Form_MS->addPoint(channel, at, value);
+}
+
+void TForm1::canState(const std::string& text) {
+    monitor_.status.setText(text);
+}
+
+void TForm1::rotorField(RotorField field, const std::string& text) {
+    rotorScreen_.set(field, text);
+}
+
+void TForm1::rotorResult(int flag) {
+    rotorScreen_.result = flag;
 }
 
 void TForm1::FormShow() {

@@ -13,6 +13,8 @@
 #include "torvexconfig/parameters/parameter_host.h"
 #include "torvexconfig/parameters/parameter_writer.h"
 #include "torvexconfig/parameters/read_all.h"
+#include "torvexconfig/screen/screen_reader.h"
+#include "torvexconfig/screen/terminal_picture.h"
 
 #include <QMainWindow>
 
@@ -62,6 +64,7 @@ class TForm1 : public QMainWindow,
                public MainMenu,
                public ParameterHost,
                public MonitorHost,
+               private ScreenSink,
                private StatorConnection::Observer {
     Q_OBJECT
 public:
@@ -98,6 +101,12 @@ public:
     void Diagnostics1Click();    // "Diagnosis", modal
     void Button2Click();         // "Show Status"
     void Button3Click();         // " Reset Status"
+
+    // --- the stator's terminal screens (Timer1) ---
+    ScreenReader& screenReader() { return *screenReader_; }
+    // What the service terminal paints.
+    TerminalPicture& terminalPicture() { return terminalPicture_; }
+    const RotorScreenValues& rotorScreen() const { return rotorScreen_; }
 
     // --- frame handlers ---
     void FormCreate();
@@ -172,6 +181,12 @@ private:
     void replyReceived(const std::string& raw) override;
     void watchTicked() override;
 
+    // ScreenSink: the fields of the stator's screens outside the parameter set.
+    void graphPoint(int channel, platform::Runtime::WallClock at, double value) override;
+    void canState(const std::string& text) override;
+    void rotorField(RotorField field, const std::string& text) override;
+    void rotorResult(int flag) override;
+
     void buildMenus();
     void buildCentralArea();
     // The menu items the parameters show or hide follow the form.
@@ -197,6 +212,9 @@ private:
     MonitorForm monitor_;
     std::unique_ptr<StatusMonitor> statusMonitor_;
     std::unique_ptr<FastPoll> fastPoll_;
+    TerminalPicture terminalPicture_;
+    RotorScreenValues rotorScreen_;
+    std::unique_ptr<ScreenReader> screenReader_;
     FormBinding* menuBinding_ = nullptr;
     MonitorBinding* monitorBinding_ = nullptr;
     // Menu items that have a handler.

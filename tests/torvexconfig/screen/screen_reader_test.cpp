@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,10 @@ struct CanCase {
     std::string text;
     std::vector<std::string> states;
 };
+
+void PrintTo(const CanCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class CanStateCases : public ::testing::TestWithParam<CanCase> {};
 
