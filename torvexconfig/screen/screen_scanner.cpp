@@ -40,6 +40,10 @@ void ScreenScanner::feed(uint8_t c) {
             s.EscPending = false;
         } else if (c == 'J' && s.EscPending) {
             s.EscPending = false;
+            // An erase is no position: text after it belongs to no field,
+            // else the next ESC would end an empty field at the old cursor
+            // and blank whatever control sits there.
+            s.InPosition = false;
             if (s.ScreenText == "2" && onClear) onClear();
             s.ScreenText.clear();
         } else {

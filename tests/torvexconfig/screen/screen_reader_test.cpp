@@ -130,8 +130,7 @@ TEST_F(ScreenReaderTest, RotorScreenFillsTheRotorWindowInItsOrder) {
     EXPECT_FALSE(reader.Md1Plot || reader.Md2Plot);
 }
 
-// The clear at the start of each screen ends an empty field at the last
-// position, here the result row: it must not reset the flag.
+// A result row that holds no number leaves the flag as it was.
 TEST_F(ScreenReaderTest, RotorResultOnlyFromNumbers) {
     connection.ReadRotorMode = true;
     show(rotorScreen(" failed") + rotorScreen(" 0") + rotorScreen(" 2"));

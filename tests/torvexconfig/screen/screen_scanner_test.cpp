@@ -53,7 +53,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         ScanCase{"PositionedTextEndsAtEsc", E + "[6;66H   10001" + E, {"6;66:   10001"}},
         ScanCase{"ClearMakesNoField", E + "[2J", {"clear"}},
-        ScanCase{"OtherEraseNumbersDoNotClear", E + "[1J" + E + "[22J", {"0;0:"}},
+        ScanCase{"OtherEraseNumbersDoNotClear", E + "[1J" + E + "[22J", {}},
         ScanCase{"CanStateField", E + "[20;20H0" + E, {"20;20:0"}},
         // Upper-case letters inside a field are text once the position is taken.
         ScanCase{"HeaderWithCapitals", E + "[9;1HTorque Md1  [Nm]" + E, {"9;1:Torque Md1  [Nm]"}},
@@ -67,9 +67,9 @@ INSTANTIATE_TEST_SUITE_P(
         // Text that follows no position belongs to no field.
         ScanCase{"UnpositionedTextIgnored", "hello" + E + "world" + E + "x", {}},
         ScanCase{"HomeWithoutNumbers", E + "[Hx" + E, {"1;1:x"}},
-        ScanCase{"ClearKeepsThePosition",
-                 E + "[4;7Hab" + E + "[2Jcd" + E,
-                 {"4;7:ab", "clear", "4;7:cd"}},
+        // An erase ends the positioned text: no empty field follows it.
+        ScanCase{
+            "ClearEndsThePositionedText", E + "[4;7Hab" + E + "[2Jcd" + E, {"4;7:ab", "clear"}},
         ScanCase{"HugeCoordinatesHeld", E + "[99999999999;5Hz" + E, {"9999;5:z"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
