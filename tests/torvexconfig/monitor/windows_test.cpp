@@ -148,6 +148,17 @@ TEST_F(MonitorWindowsTest, ChannelKeepsOnlyItsLatestPoints) {
     EXPECT_GE(graph.iPlot2->axisMaximum(TForm_MS::SpeedAxis), 1500);
 }
 
+TEST_F(MonitorWindowsTest, TimeAxisEndsAtTheNewestPointWhateverTheClockSays) {
+    TForm_MS graph;
+    // A stator clock far behind the desktop's: the axis still shows the points.
+    const auto past = std::chrono::system_clock::time_point(std::chrono::seconds(946684800));
+    graph.addPoint(1, past, 1.0);
+    graph.addPoint(2, past + std::chrono::seconds(2), 2.0);
+    graph.addPoint(1, past + std::chrono::seconds(1), 3.0);  // late: the axis stays
+    EXPECT_DOUBLE_EQ(graph.iPlot2->timeTo(), 946684802.0);
+    EXPECT_DOUBLE_EQ(graph.iPlot2->timeFrom(), 946684802.0 - 86.4);
+}
+
 TEST_F(MonitorWindowsTest, ReadingsPerSecondShowsTheLastFullSecond) {
     connect();
     form().Serial1Click();
