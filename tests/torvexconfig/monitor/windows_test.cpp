@@ -78,6 +78,9 @@ struct GraphCase {
     const char* hardware;
     bool torque2;  // channel 3 gets points
 };
+void PrintTo(const GraphCase& c, std::ostream* os) {
+    *os << "hardware " << c.hardware;
+}
 
 struct GraphChannels : MonitorWindowsTest, ::testing::WithParamInterface<GraphCase> {};
 
@@ -234,9 +237,13 @@ TEST_F(MonitorWindowsTest, StatusPollFillsTheLiveDisplaysAndKeepsThePipeFlowing)
 }
 
 struct AlarmCase {
+    const char* name;
     uint32_t alarms;
     std::vector<const char*> red;
 };
+void PrintTo(const AlarmCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 struct AlarmFields : MonitorWindowsTest, ::testing::WithParamInterface<AlarmCase> {};
 
@@ -253,12 +260,14 @@ TEST_P(AlarmFields, StatusWordAlarmsColourTheirLimitFields) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Words, AlarmFields,
-                         ::testing::Values(AlarmCase{0, {}},
-                                           AlarmCase{st::kAlarmMaxTorque, {"E_AlarmMax1"}},
-                                           AlarmCase{st::kAlarmMinTorque | st::kAlarmMaxSpeed,
+                         ::testing::Values(AlarmCase{"none", 0, {}},
+                                           AlarmCase{
+                                               "maxTorque", st::kAlarmMaxTorque, {"E_AlarmMax1"}},
+                                           AlarmCase{"minTorqueMaxSpeed",
+                                                     st::kAlarmMinTorque | st::kAlarmMaxSpeed,
                                                      {"E_AlarmMin1", "Edit38"}},
-                                           AlarmCase{st::kAlarmMinSpeed, {"Edit37"}}),
-                         [](const auto& info) { return "alarms" + std::to_string(info.index); });
+                                           AlarmCase{"minSpeed", st::kAlarmMinSpeed, {"Edit37"}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(MonitorWindowsTest, TestSignalShowsTheTorqueWhiteOnBlue) {
     connect();
@@ -387,6 +396,9 @@ struct DiagnosisLayoutCase {
     bool range2;    // bar and display of level 2 shown
     bool voltages;  // "V1", "V3", "V2" shown
 };
+void PrintTo(const DiagnosisLayoutCase& c, std::ostream* os) {
+    *os << "hardware " << c.hardware << ", firmware " << c.firmware;
+}
 
 struct DiagnosisLayout : MonitorWindowsTest, ::testing::WithParamInterface<DiagnosisLayoutCase> {};
 
