@@ -12,7 +12,10 @@
 // about 5 ms a request, x_bound near 0.94 on a shared two-core machine.
 // cpu_of_core is the polling thread's processor time over the real time
 // (the relay runs on its own thread and is not counted): the waits must not
-// spin.
+// spin (goal: at most 0.10).
+//
+// The status poll, the program's normal regime, runs for a minute as well:
+// its rotations per second and its processor share.
 #include "pacing_relay.h"
 #include "platform/com_map.h"
 #include "platform/qt_runtime.h"
@@ -22,6 +25,8 @@
 #include "torvexconfig/link/parameter_protocol.h"
 #include "torvexconfig/link/stator_connection.h"
 #include "torvexconfig/monitor/fast_poll.h"
+#include "torvexconfig/monitor/status_monitor.h"
+#include "torvexconfig/parameters/read_all.h"
 
 #include <benchmark/benchmark.h>
 #include <QTemporaryDir>
@@ -138,5 +143,90 @@ void BM_PacedFastPoll19200(benchmark::State& state) {
     state.counters["requests"] = bound.requests;
 }
 BENCHMARK(BM_PacedFastPoll19200)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
+
+struct QuietHosts : torvex::ParameterHost, torvex::MonitorHost {
+    std::string lastMessage;
+    void showMessage(const std::string& text) override { lastMessage = text; }
+    void closeLoadWindow() override {}
+    void setBusy(bool) override {}
+    void showLoadWindow() override {}
+    void restoreCursor() override {}
+    void closeProgressWindow() override {}
+    void showStatusList(const std::vector<std::string>&) override {}
+    bool askYesNo(const std::string&, const std::string&) override { return false; }
+};
+
+// Counts the status requests: one per rotation.
+struct StatusCounter : torvex::StatorConnection::Observer {
+    int statusRequests = 0;
+    void requestSent(const std::string& text, int) override {
+        statusRequests += text.rfind("$100", 0) == 0;
+    }
+};
+
+std::string StatusPollOnce(PollResult* result, StatusCounter* counter, bool* flowing) {
+    QTemporaryDir dir;
+    const QString statorLink = dir.filePath("stator");
+    testsupport::SimProcess stator;
+    if (std::string e = stator.start(STATOR_SIM, statorLink, {}); !e.empty()) return e;
+    benchsupport::PacingRelay relay;
+    const std::string programLink = dir.filePath("line").toStdString();
+    std::string error;
+    if (!relay.start(programLink, statorLink.toStdString(), kBaud, kCharactersPerSecond, &error))
+        return error;
+
+    platform::QtRuntime runtime;
+    platform::QtSerialSystem serial(
+        runtime, platform::ComPortMap::parse(std::to_string(kCom) + "=" + programLink));
+    torvex::StatorConnection connection(runtime, serial);
+    connection.InterfaceMode = torvex::kInterfaceSerial;
+    torvex::PortSetup setup;
+    setup.PortNumber = kCom - 1;
+    if (!connection.openPort(setup)) return "cannot open " + programLink;
+    torvex::ParameterForm form;
+    torvex::MonitorForm live;
+    QuietHosts hosts;
+    torvex::ParameterWriter writer(connection, form, hosts);
+    torvex::ReadAll readAll(connection, form, hosts, writer);
+    torvex::StatusMonitor monitor(connection, form, live, hosts, readAll, writer);
+    readAll.Button1Click();  // starts the status poll, as at start-up
+    if (connection.ResponseError) return "read-all failed: " + hosts.lastMessage;
+    connection.PollStep = 1;
+    connection.addObserver(*counter);
+
+    const auto start = std::chrono::steady_clock::now();
+    const double cpuStart = threadCpuSeconds();
+    const int64_t end = runtime.nowMs() + kPollMs;
+    while (runtime.nowMs() < end) runtime.processMessages();
+    result->cpuSeconds = threadCpuSeconds() - cpuStart;
+    result->seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    connection.removeObserver(*counter);
+    *flowing = live.iPipe1.on();
+    connection.closeAll();
+    return {};
+}
+
+void BM_PacedStatusPoll19200(benchmark::State& state) {
+    PollResult result;
+    StatusCounter counter;
+    bool flowing = false;
+    for (auto _ : state) {
+        counter = {};
+        const std::string error = StatusPollOnce(&result, &counter, &flowing);
+        if (!error.empty()) {
+            state.SkipWithError(error.c_str());
+            return;
+        }
+        if (!flowing) {
+            state.SkipWithError("the stator stopped answering the status");
+            return;
+        }
+        state.SetIterationTime(result.seconds);
+    }
+    state.counters["rotations_per_s"] = counter.statusRequests / result.seconds;
+    state.counters["cpu_of_core"] = result.cpuSeconds / result.seconds;
+}
+BENCHMARK(BM_PacedStatusPoll19200)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "cli.h"
 
+#include "screens.h"
+
 #include "sim/common/option_table.h"
 
 namespace sim::stator {
@@ -40,20 +42,19 @@ OptionTable optionTable(CommandLine& cl) {
             traceOption(cl.traceFile),
             flag("--no-rotor", "no rotor: IR signal low, rotor data unreadable", o.rotorPresent,
                  false),
-            checkedText("--alarm", "KIND",
-                        "drive a live value past its alarm limit for 3 s every 30 s (from 10 s "
-                        "on): torque-max, torque-min, speed-max, speed-min (speed-min needs a "
-                        "speed minimum, code 195, above 0)",
-                        [&o](const std::string& v) {
-                            const auto alarm = drivenAlarmNamed(v);
-                            if (!alarm)
-                                return platform::Status::failed(
-                                    "--alarm needs torque-max, torque-min, speed-max or "
-                                    "speed-min, not \"" +
-                                    v + "\"");
-                            o.alarm = *alarm;
-                            return platform::Status::done();
-                        }),
+            checkedText(
+                "--alarm", "KIND",
+                "torque-max, torque-min, speed-max or speed-min past its limit now and then",
+                [&o](const std::string& v) {
+                    const auto alarm = drivenAlarmNamed(v);
+                    if (!alarm)
+                        return platform::Status::failed(
+                            "--alarm needs torque-max, torque-min, speed-max or "
+                            "speed-min, not \"" +
+                            v + "\"");
+                    o.alarm = *alarm;
+                    return platform::Status::done();
+                }),
             integer("--seed", "N", "seed of measurement and line noise (default 1)", 0, kMaxSeed,
                     [&o](long long n) { o.noiseSeed = static_cast<uint64_t>(n); }),
             heading("faults:"),
@@ -81,7 +82,7 @@ std::string hardwareCodesText() {
 
 std::string usageText() {
     CommandLine unused;
-    return helpText(optionTable(unused)) + hardwareCodesText();
+    return helpText(optionTable(unused)) + hardwareCodesText() + TerminalScreens::keysText();
 }
 
 platform::Result<CommandLine> parseCommandLine(const std::vector<std::string>& args) {

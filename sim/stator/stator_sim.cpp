@@ -30,7 +30,10 @@ StatorSim::StatorSim(platform::Runtime& runtime, const Options& options)
       faults_(options.faults),
       noiseSeed_(options.noiseSeed),
       alarm_(options.alarm),
-      lineNoise_(static_cast<uint32_t>(options.noiseSeed)) {
+      lineNoise_(static_cast<uint32_t>(options.noiseSeed)),
+      screens_(*this, [this](const std::string& text) {
+          if (line_ && !faults_.silent) line_->send(text);
+      }) {
     params_.set(98, options.firmware);
     params_.set(110, static_cast<double>(options.serialNo));
     state_.rotorPresent = options.rotorPresent;
@@ -48,10 +51,12 @@ StatorSim::StatorSim(platform::Runtime& runtime, const Options& options)
 
     framer_.onRequest = [this](const Request& req) {
         log_.record(nowMs(), RequestLog::Kind::Request, req.raw);
+        screens_.requestArrived();
         respond(req);
     };
     framer_.onStray = [this](uint8_t b) {
         log_.record(nowMs(), RequestLog::Kind::Stray, std::string(1, static_cast<char>(b)));
+        screens_.key(b);
     };
     framer_.onDropped = [this](const std::string& raw) {
         log_.record(nowMs(), RequestLog::Kind::Dropped, raw);
@@ -66,10 +71,12 @@ void StatorSim::receive(uint8_t byte) {
 
 void StatorSim::hostOpened() {
     framer_.reset();
+    screens_.reset();
 }
 
 void StatorSim::hostClosed() {
     framer_.reset();
+    screens_.reset();
 }
 
 void StatorSim::update() {
@@ -122,7 +129,8 @@ uint32_t StatorSim::statusWord() {
     in.overflow = measurements().overflow(now);
     in.error = state_.errorCode;
     // Only the dual-range variant reports a range.
-    in.activeRange = params_.profile().dualRangeVariant ? state_.activeRange : 0;
+    in.activeRange =
+        params_.profile().dualRangeVariant ? rangeBits_.value_or(state_.activeRange) : 0;
     in.selftest = state_.supplySetupRunning;
     in.message = state_.statusMessage;
     in.latched = state_.latchedAlarms;

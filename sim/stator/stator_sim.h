@@ -6,6 +6,7 @@
 #include "parameter_table.h"
 #include "protocol.h"
 #include "request_log.h"
+#include "screens.h"
 #include "state.h"
 
 #include "sim/common/line_noise.h"
@@ -27,6 +28,7 @@ namespace sim::stator {
 // Requests are framed from the byte stream, logged, acted on at once, and
 // answered kReplyLatencyMs later ("&" + code + value + CR). A code the
 // stator does not know, and a malformed request, get no answer at all.
+// Single keys between requests select the terminal screens (screens.h).
 class StatorSim : public platform::SerialDevice {
 public:
     explicit StatorSim(platform::Runtime& runtime, const Options& options = {});
@@ -41,9 +43,13 @@ public:
     RequestLog& log() { return log_; }
     ParameterStore& parameters() { return params_; }
     StatorState& state() { return state_; }
+    TerminalScreens& screens() { return screens_; }
     Measurements measurements() const { return Measurements(params_, state_, noiseSeed_, alarm_); }
     // Which live value goes past its limit now and then.
     void driveAlarm(DrivenAlarm alarm) { alarm_ = alarm; }
+    // Range relays that do not settle: status bits 5-6 report these bits
+    // (0 to 3) whatever the active range; none for the working stator.
+    void reportRangeBits(std::optional<int> bits) { rangeBits_ = bits; }
     platform::Runtime& runtime() { return runtime_; }
     int64_t nowMs() const { return runtime_.nowMs(); }
 
@@ -74,7 +80,9 @@ private:
     RequestFramer framer_;
     uint64_t noiseSeed_;
     DrivenAlarm alarm_;
+    std::optional<int> rangeBits_;
     LineNoise lineNoise_;
+    TerminalScreens screens_;
     // Replies scheduled on the runtime check it, so none is sent after the
     // simulator is gone.
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);

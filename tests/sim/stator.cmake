@@ -6,6 +6,7 @@ add_core_test(sim_stator_tests
     ${CMAKE_CURRENT_LIST_DIR}/stator/stator_commands_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/stator/hardware_profile_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/stator/cli_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/stator/screens_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/stator/stator_sim_program_test.cpp
     LIBS sim_stator)
 add_dependencies(sim_stator_tests stator-sim)

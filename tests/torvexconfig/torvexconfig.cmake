@@ -64,3 +64,11 @@ add_project_test(torvex_monitor_ui_tests
     ${CMAKE_CURRENT_LIST_DIR}/monitor/windows_test.cpp
     LIBS torvex_mainwindow_ui torvex_monitor_ui sim_stator)
 target_include_directories(torvex_monitor_ui_tests PRIVATE ${CMAKE_CURRENT_LIST_DIR})
+
+# The stator screen reader on bytes and on the simulated stator's screens.
+add_core_test(torvex_screen_core_tests
+    ${CMAKE_CURRENT_LIST_DIR}/screen/screen_scanner_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/screen/screen_reader_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/screen/screen_reader_sim_test.cpp
+    LIBS torvex_screen_core sim_stator)
+target_include_directories(torvex_screen_core_tests PRIVATE ${CMAKE_CURRENT_LIST_DIR})

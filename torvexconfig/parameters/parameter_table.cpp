@@ -280,7 +280,10 @@ std::string numberText(double value, int decimals) {
 }
 
 std::string ratedTorqueText(double value) {
-    std::string text = numberText(value, 1);
+    return withoutPointZeros(numberText(value, 1));
+}
+
+std::string withoutPointZeros(std::string text) {
     for (size_t at = text.find(".0"); at != std::string::npos; at = text.find(".0"))
         text.erase(at, 2);
     return text;

@@ -105,6 +105,8 @@ std::string paddedNumber(double value, int decimals);
 std::string numberText(double value, int decimals);
 // One decimal, stripped, every ".0" removed: 2000.0 is "2000", 12.5 stays.
 std::string ratedTorqueText(double value);
+// Every ".0" taken out of a rated torque text, as often as one is left.
+std::string withoutPointZeros(std::string text);
 // Decimals of the torque 1 display for a rated torque text.
 int torqueDisplayDecimals(const std::string& ratedTorque);
 // A version reply: above 99 it counts hundredths (134 is 1.34).

@@ -175,6 +175,24 @@ TEST_F(StatorOnLine, RangeSwitchOnlyOnTheDualRangeVariant) {
     EXPECT_NEAR(stator->measurements().outputs(rt.nowMs()).volts[2], 4.9, 1e-9);
 }
 
+TEST_F(StatorOnLine, UnsettledRangeRelaysShowInTheStatusWord) {
+    Options dual;
+    dual.hardware = "1011011";
+    start(dual);
+    for (const uint32_t bits : {2u, 3u}) {
+        stator->reportRangeBits(bits);
+        EXPECT_EQ((word(readNumber(100)) >> status::kRangeShift) & 3, bits);
+    }
+    stator->reportRangeBits(std::nullopt);
+    EXPECT_EQ((word(readNumber(100)) >> status::kRangeShift) & 3, 0u);
+}
+
+TEST_F(StatorOnLine, ASingleRangeStatorReportsNoRangeEvenWithUnsettledRelays) {
+    start();
+    stator->reportRangeBits(2);
+    EXPECT_EQ((word(readNumber(100)) >> status::kRangeShift) & 3, 0u);
+}
+
 TEST_F(StatorOnLine, RangeSwitchIsIgnoredOnASingleRangeStator) {
     start();
     EXPECT_EQ(exchange("$1121\r"), "&112        0\r");

@@ -131,7 +131,8 @@ TEST(ProgramLifeTraffic, StartUpReadsEverythingAndSendAllWritesItBackInOrder) {
     EXPECT_EQ(log.front().substr(0, 1), "*") << "the wake-up byte comes first";
 
     // The polls of the status word and the live values may come between.
-    constexpr const char* kPolls[] = {"R100"};
+    constexpr const char* kPolls[] = {"R100", "R001", "R002", "R003", "R004", "R005",
+                                      "R006", "R343", "R344", "R353", "R354"};
     std::vector<std::string> traffic;
     for (const std::string& line : log) {
         const std::string request = kindAndCode(line);

@@ -129,6 +129,22 @@ TEST(FastPoll, GraphWindowsSwitchThePolls) {
     EXPECT_FALSE(c.TimerMessen->enabled());
 }
 
+// The speed sensor follows the "Hardware Version" field as it stands, not
+// what the stator said at start-up.
+TEST(FastPoll, TheSpeedSensorFollowsTheHardwareField) {
+    MonitorWorld w;
+    w.form.Hardware.setText(" 1000000 ");
+    w.fast.TimerMessenTimer();
+    EXPECT_EQ(w.takeCodes(), (std::vector<int>{1, 2}));
+    EXPECT_EQ(w.connection.HardwareCode, "1000000");
+    w.form.Hardware.setText("1000002");
+    w.fast.TimerMessenTimer();
+    EXPECT_EQ(w.takeCodes(), (std::vector<int>{1, 2}));
+    w.form.Hardware.setText("1000001");
+    w.fast.TimerMessenTimer();
+    EXPECT_EQ(w.takeCodes(), (std::vector<int>{1, 4}));
+}
+
 TEST(FastPoll, WithoutTheGraphOnlyTheValuesAreRead) {
     MonitorWorld w;
     w.connection.Watchtimer->stop();

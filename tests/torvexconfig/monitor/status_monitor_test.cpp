@@ -75,6 +75,19 @@ TEST(StatusPoll, LiveValuesReachTheirDisplays) {
     EXPECT_FALSE(w.live.Frequency3.value());
 }
 
+// Steps 3 and 5 take the build from the "Hardware Version" field; an empty
+// field reads as all zeros, speed sensor B.
+TEST(StatusPoll, SpeedStepsFollowTheHardwareField) {
+    MonitorWorld w;
+    w.form.Hardware.setText("1000000");
+    EXPECT_EQ(w.statusTicks(6), (std::vector<int>{100, 1, 5, 2}));
+    w.form.Hardware.setText("1000002");
+    EXPECT_EQ(w.statusTicks(6), (std::vector<int>{100, 1, 4, 5, 2}));
+    w.form.Hardware.setText("");
+    EXPECT_EQ(w.statusTicks(6), (std::vector<int>{100, 1, 5, 2}));
+    EXPECT_EQ(w.connection.HardwareCode, "00000000");
+}
+
 TEST(StatusPoll, NothingIsReadWhileTheGraphIsOpenOrThePortClosed) {
     MonitorWorld w;
     w.connection.Display1 = true;
@@ -220,7 +233,7 @@ TEST(DualRange, RangeBitsTwoAndThreeChangeNothing) {
         MonitorWorld w("2011112");
         w.statusTicks(1);
         ASSERT_EQ(w.connection.RangeState, 1);
-        w.stator->state().activeRange = bits;  // a value the range relays never settle on
+        w.stator->reportRangeBits(bits);
         w.connection.PollStep = 1;
         EXPECT_EQ(w.statusTicks(1), std::vector<int>{100}) << bits;
         EXPECT_EQ(static_cast<int>((w.monitor.StatusWord >> st::kRangeShift) & 3), bits);
