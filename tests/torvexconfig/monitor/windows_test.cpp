@@ -340,6 +340,18 @@ TEST_F(MonitorWindowsTest, RangeItemsWithoutAHandlerStayDisabled) {
     EXPECT_FALSE(form().HighRange1->isEnabled());
 }
 
+TEST_F(MonitorWindowsTest, CanStateAndStatusWordFieldsFollowTheLiveState) {
+    connect();
+    form().monitor().status.setText("BUS OFF");
+    EXPECT_EQ(panels().status->text(), "BUS OFF");
+    EXPECT_TRUE(panels().status->isReadOnly());
+    world.runtime.advance(1500);
+    // The status word's edit carries the last reply and is never shown.
+    EXPECT_TRUE(form().Status1->isHidden());
+    EXPECT_EQ(form().Status1->text().toStdString(), form().monitor().Status1.text());
+    EXPECT_FALSE(form().Status1->text().trimmed().isEmpty());
+}
+
 // --- Diagnosis ---
 
 TEST_F(MonitorWindowsTest, DiagnosisShowsTheLevelsAndADoubleClickSwitchesAnAlarmOutput) {
