@@ -15,13 +15,13 @@ double seconds(TimePlot::WallClock when) {
 }
 }  // namespace
 
-TimePlot::TimePlot(double timeSpanSeconds, const QString& timeFormat, std::vector<AxisSpec> axes,
-                   std::vector<ChannelSpec> channels, QWidget* parent)
+TimePlot::TimePlot(double timeSpanSeconds, const QString& timeFormat, std::vector<AxisSetup> axes,
+                   std::vector<ChannelSetup> channels, QWidget* parent)
     : QWidget(parent),
       plot_(new QCustomPlot(this)),
       timeSpan_(timeSpanSeconds),
-      axisSpecs_(std::move(axes)),
-      channelSpecs_(std::move(channels)) {
+      axisSetups_(std::move(axes)),
+      channelSetups_(std::move(channels)) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(plot_);
@@ -33,8 +33,8 @@ TimePlot::TimePlot(double timeSpanSeconds, const QString& timeFormat, std::vecto
     const double now = seconds(std::chrono::system_clock::now());
     plot_->xAxis->setRange(now - timeSpan_, now);
 
-    for (size_t i = 0; i < axisSpecs_.size(); ++i) {
-        const AxisSpec& spec = axisSpecs_[i];
+    for (size_t i = 0; i < axisSetups_.size(); ++i) {
+        const AxisSetup& setup = axisSetups_[i];
         QCPAxis* axis = nullptr;
         if (i == 0)
             axis = plot_->yAxis;
@@ -43,14 +43,14 @@ TimePlot::TimePlot(double timeSpanSeconds, const QString& timeFormat, std::vecto
         else
             axis = plot_->axisRect()->addAxis(QCPAxis::atRight);
         axis->setVisible(true);
-        axis->setLabel(spec.title);
-        axis->setRange(spec.minimum, spec.minimum + spec.span);
+        axis->setLabel(setup.title);
+        axis->setRange(setup.minimum, setup.minimum + setup.span);
         axes_.push_back(axis);
     }
-    for (const ChannelSpec& spec : channelSpecs_) {
-        QCPGraph* graph = plot_->addGraph(plot_->xAxis, axes_.at(static_cast<size_t>(spec.axis)));
-        graph->setName(spec.title);
-        graph->setPen(QPen(spec.colour, 1.5));
+    for (const ChannelSetup& setup : channelSetups_) {
+        QCPGraph* graph = plot_->addGraph(plot_->xAxis, axes_.at(static_cast<size_t>(setup.axis)));
+        graph->setName(setup.title);
+        graph->setPen(QPen(setup.colour, 1.5));
         graphs_.push_back(graph);
     }
     plot_->legend->setVisible(true);
@@ -67,7 +67,7 @@ void TimePlot::showEvent(QShowEvent* event) {
 
 void TimePlot::colourAxes() {
     for (size_t i = 0; i < axes_.size(); ++i) {
-        const QColor c = axisSpecs_[i].colour;
+        const QColor c = axisSetups_[i].colour;
         axes_[i]->setTickLabelColor(c);
         axes_[i]->setLabelColor(c);
     }
@@ -81,12 +81,15 @@ void TimePlot::addPoint(int channel, WallClock when, double value) {
     const double key = seconds(when);
     graph->addData(key, value);
     const auto data = graph->data();
-    const int capacity = channelSpecs_[index].capacity;
+    const int capacity = channelSetups_[index].capacity;
     if (data->size() > capacity)
         data->removeBefore((data->constBegin() + (data->size() - capacity))->key);
 
     // The time axis follows the newest point; value axes grow to take it in.
-    if (key > plot_->xAxis->range().upper) plot_->xAxis->setRange(key - timeSpan_, key);
+    if (!newest_ || key > *newest_) {
+        newest_ = key;
+        plot_->xAxis->setRange(key - timeSpan_, key);
+    }
     QCPAxis* axis = graph->valueAxis();
     const QCPRange r = axis->range();
     if (value < r.lower) axis->setRange(value, r.upper);
@@ -113,6 +116,7 @@ void TimePlot::replotNow() {
 
 void TimePlot::clear() {
     for (QCPGraph* g : graphs_) g->data()->clear();
+    newest_.reset();
     scheduleReplot();
 }
 

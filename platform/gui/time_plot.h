@@ -4,6 +4,7 @@
 #include <QWidget>
 
 #include <chrono>
+#include <optional>
 #include <vector>
 
 class QCustomPlot;
@@ -22,14 +23,14 @@ class TimePlot : public QWidget {
 public:
     using WallClock = std::chrono::system_clock::time_point;
 
-    struct AxisSpec {
+    struct AxisSetup {
         QString name;   // "Torque"
         QString title;  // "Nm", the text beside the axis
         double minimum;
         double span;
         QColor colour;  // labels and title when the plot is shown
     };
-    struct ChannelSpec {
+    struct ChannelSetup {
         QString name;   // "Channel 1"
         QString title;  // "Torque 1", shown in the legend
         int axis;       // index into the value axes
@@ -37,8 +38,8 @@ public:
         int capacity;  // points kept
     };
 
-    TimePlot(double timeSpanSeconds, const QString& timeFormat, std::vector<AxisSpec> axes,
-             std::vector<ChannelSpec> channels, QWidget* parent = nullptr);
+    TimePlot(double timeSpanSeconds, const QString& timeFormat, std::vector<AxisSetup> axes,
+             std::vector<ChannelSetup> channels, QWidget* parent = nullptr);
 
     void addPoint(int channel, WallClock when, double value);
     void clear();
@@ -69,11 +70,13 @@ private:
 
     QCustomPlot* plot_;
     double timeSpan_;
-    std::vector<AxisSpec> axisSpecs_;
+    std::vector<AxisSetup> axisSetups_;
     std::vector<QCPAxis*> axes_;
-    std::vector<ChannelSpec> channelSpecs_;
+    std::vector<ChannelSetup> channelSetups_;
     std::vector<QCPGraph*> graphs_;
     bool replotPending_ = false;
+    // Key of the newest point: the time axis ends there.
+    std::optional<double> newest_;
 };
 
 }  // namespace platform

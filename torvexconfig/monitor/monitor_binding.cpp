@@ -31,12 +31,12 @@ MonitorBinding::~MonitorBinding() {
 }
 
 void MonitorBinding::follow(FormControl& control, std::function<void()> redraw) {
-    control.onChanged = [previous = std::move(control.onChanged), redraw] {
+    control.onChanged = [previous = std::move(control.onChanged), redraw = std::move(redraw)] {
         if (previous) previous();
         redraw();
     };
     followed_.push_back(&control);
-    redraw();
+    control.onChanged();
 }
 
 void MonitorBinding::display(LiveDisplay& widget, ValueControl& control) {

@@ -24,12 +24,12 @@ TForm_MS::TForm_MS(QWidget* parent) : QWidget(parent, Qt::Window | Qt::WindowSta
     setWindowTitle(kCaption);
     auto* layout = new QVBoxLayout(this);
 
-    std::vector<platform::TimePlot::AxisSpec> axes = {
+    std::vector<platform::TimePlot::AxisSetup> axes = {
         {"Torque", "Nm", -10, 20, kTorque1Colour},
         {"Speed", "rpm", 0, 100, kSpeedColour},
     };
     const auto n = kPointsPerChannel;
-    std::vector<platform::TimePlot::ChannelSpec> channels = {
+    std::vector<platform::TimePlot::ChannelSetup> channels = {
         {"Channel 1", "Torque 1", TorqueAxis, kTorque1Colour, n},
         {"Channel 2", "Speed", SpeedAxis, kSpeedColour, n},
         {"Channel 3", "Torque 2", TorqueAxis, kTorque2Colour, n},

@@ -22,6 +22,7 @@ void TForm_Status::setLines(const std::vector<std::string>& lines) {
 
 std::vector<std::string> TForm_Status::lines() const {
     std::vector<std::string> out;
+    out.reserve(static_cast<size_t>(ListBox1->count()));
     for (int i = 0; i < ListBox1->count(); ++i)
         out.push_back(ListBox1->item(i)->text().toStdString());
     return out;

@@ -78,6 +78,9 @@ struct GraphCase {
     const char* hardware;
     bool torque2;  // channel 3 gets points
 };
+void PrintTo(const GraphCase& c, std::ostream* os) {
+    *os << "hardware " << c.hardware;
+}
 
 struct GraphChannels : MonitorWindowsTest, ::testing::WithParamInterface<GraphCase> {};
 
@@ -146,6 +149,17 @@ TEST_F(MonitorWindowsTest, ChannelKeepsOnlyItsLatestPoints) {
     // A value beyond the axis widens it rather than leave the line off the plot.
     graph.addPoint(2, t0 + std::chrono::seconds(40), 1500);
     EXPECT_GE(graph.iPlot2->axisMaximum(TForm_MS::SpeedAxis), 1500);
+}
+
+TEST_F(MonitorWindowsTest, TimeAxisEndsAtTheNewestPointWhateverTheClockSays) {
+    TForm_MS graph;
+    // A stator clock far behind the desktop's: the axis still shows the points.
+    const auto past = std::chrono::system_clock::time_point(std::chrono::seconds(946684800));
+    graph.addPoint(1, past, 1.0);
+    graph.addPoint(2, past + std::chrono::seconds(2), 2.0);
+    graph.addPoint(1, past + std::chrono::seconds(1), 3.0);  // late: the axis stays
+    EXPECT_DOUBLE_EQ(graph.iPlot2->timeTo(), 946684802.0);
+    EXPECT_DOUBLE_EQ(graph.iPlot2->timeFrom(), 946684802.0 - 86.4);
 }
 
 TEST_F(MonitorWindowsTest, ReadingsPerSecondShowsTheLastFullSecond) {
@@ -223,9 +237,13 @@ TEST_F(MonitorWindowsTest, StatusPollFillsTheLiveDisplaysAndKeepsThePipeFlowing)
 }
 
 struct AlarmCase {
+    const char* name;
     uint32_t alarms;
     std::vector<const char*> red;
 };
+void PrintTo(const AlarmCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 struct AlarmFields : MonitorWindowsTest, ::testing::WithParamInterface<AlarmCase> {};
 
@@ -242,12 +260,14 @@ TEST_P(AlarmFields, StatusWordAlarmsColourTheirLimitFields) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Words, AlarmFields,
-                         ::testing::Values(AlarmCase{0, {}},
-                                           AlarmCase{st::kAlarmMaxTorque, {"E_AlarmMax1"}},
-                                           AlarmCase{st::kAlarmMinTorque | st::kAlarmMaxSpeed,
+                         ::testing::Values(AlarmCase{"none", 0, {}},
+                                           AlarmCase{
+                                               "maxTorque", st::kAlarmMaxTorque, {"E_AlarmMax1"}},
+                                           AlarmCase{"minTorqueMaxSpeed",
+                                                     st::kAlarmMinTorque | st::kAlarmMaxSpeed,
                                                      {"E_AlarmMin1", "Edit38"}},
-                                           AlarmCase{st::kAlarmMinSpeed, {"Edit37"}}),
-                         [](const auto& info) { return "alarms" + std::to_string(info.index); });
+                                           AlarmCase{"minSpeed", st::kAlarmMinSpeed, {"Edit37"}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(MonitorWindowsTest, TestSignalShowsTheTorqueWhiteOnBlue) {
     connect();
@@ -320,6 +340,18 @@ TEST_F(MonitorWindowsTest, RangeItemsWithoutAHandlerStayDisabled) {
     EXPECT_FALSE(form().HighRange1->isEnabled());
 }
 
+TEST_F(MonitorWindowsTest, CanStateAndStatusWordFieldsFollowTheLiveState) {
+    connect();
+    form().monitor().status.setText("BUS OFF");
+    EXPECT_EQ(panels().status->text(), "BUS OFF");
+    EXPECT_TRUE(panels().status->isReadOnly());
+    world.runtime.advance(1500);
+    // The status word's edit carries the last reply and is never shown.
+    EXPECT_TRUE(form().Status1->isHidden());
+    EXPECT_EQ(form().Status1->text().toStdString(), form().monitor().Status1.text());
+    EXPECT_FALSE(form().Status1->text().trimmed().isEmpty());
+}
+
 // --- Diagnosis ---
 
 TEST_F(MonitorWindowsTest, DiagnosisShowsTheLevelsAndADoubleClickSwitchesAnAlarmOutput) {
@@ -376,6 +408,9 @@ struct DiagnosisLayoutCase {
     bool range2;    // bar and display of level 2 shown
     bool voltages;  // "V1", "V3", "V2" shown
 };
+void PrintTo(const DiagnosisLayoutCase& c, std::ostream* os) {
+    *os << "hardware " << c.hardware << ", firmware " << c.firmware;
+}
 
 struct DiagnosisLayout : MonitorWindowsTest, ::testing::WithParamInterface<DiagnosisLayoutCase> {};
 
