@@ -2,7 +2,8 @@
 # Runs torvexconfig in a window against the stator simulator on a pseudo-terminal.
 #   scripts/demo.sh --check-display   only check that a window can be shown
 #   scripts/demo.sh BUILD_DIR [ARGS]  run the built programs; ARGS go to torvexconfig
-# STATOR_HARDWARE=CODE picks the simulated stator's build (stator-sim --help lists some).
+# STATOR_HARDWARE=CODE picks the simulated stator's build (stator-sim --help lists some);
+# STATOR_ARGS adds options of stator-sim's own, e.g. STATOR_ARGS="--alarm torque-max".
 set -euo pipefail
 
 SERIAL_NO=4711
@@ -61,7 +62,10 @@ trap 'exit 129' HUP
 trap 'exit 130' INT
 trap 'exit 143' TERM
 
-"$sim" --port "$link" --serial "$SERIAL_NO" --hardware "$HARDWARE" --log "$work/requests.log" >/dev/null &
+# Word splitting of STATOR_ARGS is wanted: it holds separate options.
+# shellcheck disable=SC2086
+"$sim" --port "$link" --serial "$SERIAL_NO" --hardware "$HARDWARE" ${STATOR_ARGS:-} \
+    --log "$work/requests.log" >/dev/null &
 sim_pid=$!
 
 for ((i = 0; i < LINK_TIMEOUT_S * 10; i++)); do
