@@ -79,7 +79,7 @@ void FieldFilling::restoreBaseLayout() {
     form_.speedA.setVisible(true);
     form_.speedB.setVisible(true);
     showRange2(true);
-    form_.iAnalogOutput9.setVisible(true);
+    form_.iAnalogOutput9.setVisible(false);
     form_.diagnoseRange2.setVisible(true);
     form_.simulateRange2.setVisible(true);
     form_.Current.setEnabled(true);

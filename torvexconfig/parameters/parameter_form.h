@@ -66,10 +66,12 @@ struct ParameterForm {
     ChoiceControl Current, Current_range;
 
     // --- live displays whose layout follows the hardware ---
-    DisplayControl iAnalogOutput1;  // torque 1; its decimals follow the rated torque
-    DisplayControl speedA{true};    // Label38 + iAnalogOutput2
-    DisplayControl speedB{true};    // Label42 + iAnalogOutput4
-    DisplayControl Label43, iAnalogOutput8, iAnalogOutput9;  // torque 2
+    DisplayControl iAnalogOutput1;           // torque 1; its decimals follow the rated torque
+    DisplayControl speedA{true};             // Label38 + iAnalogOutput2
+    DisplayControl speedB{true};             // Label42 + iAnalogOutput4
+    DisplayControl Label43, iAnalogOutput8;  // torque 2
+    // A second torque 2 display nothing feeds: kept hidden so no "---" stays on screen.
+    DisplayControl iAnalogOutput9{false};
     FormControl pnl_temperature{false};  // rotor temperatures: Label34, Label44, iAnalogOutput5, 6
     FormControl statorTemperatures{false};  // Label45, Label46, iAnalogOutput7, iAnalogOutput3
     int windowWidth = kStartWidth;
