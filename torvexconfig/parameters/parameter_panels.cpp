@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <tuple>
 
 namespace torvex {
 
@@ -220,6 +221,18 @@ QWidget* ParameterPanels::buildMeasurement() {
     // The status line below the values: the link's flow and the status buttons.
     auto* statusRow = new QHBoxLayout;
     rows->addLayout(statusRow);
+    // The stator's own temperatures: a stator with two ranges may measure
+    // them without the rotor temperatures, so they do not live in that panel.
+    for (const auto& [name, text, value] :
+         {std::tuple{"Label45", "Stator 1 / \u00b0C", "iAnalogOutput7"},
+          std::tuple{"Label46", "Stator 2 / \u00b0C", "iAnalogOutput3"}}) {
+        statusRow->addWidget(label(name, text, &form_.statorTemperatures));
+        auto* display = new LiveDisplay(this);
+        add(value, display);
+        binding_->state(*display, form_.statorTemperatures);
+        statusRow->addWidget(display);
+        statusRow->addSpacing(16);
+    }
     statusRow->addStretch();
     iPipe1 = new platform::FlowIndicator(this);
     add("iPipe1", iPipe1);
@@ -246,24 +259,21 @@ QWidget* ParameterPanels::buildTemperatures() {
         const char* label;
         const char* text;
         const char* display;
-        bool stator;
     };
+    // The rotor's temperatures; the stator's are in the measurement panel.
     constexpr Row rows[] = {
-        {"Label34", "Rotor 1", "iAnalogOutput5", false},
-        {"Label44", "Rotor 2", "iAnalogOutput6", false},
-        {"Label45", "Stator 1", "iAnalogOutput7", true},
-        {"Label46", "Stator 2", "iAnalogOutput3", true},
+        {"Label34", "Rotor 1", "iAnalogOutput5"},
+        {"Label44", "Rotor 2", "iAnalogOutput6"},
     };
-    for (int i = 0; i < 4; ++i) {
-        const Row& r = rows[i];
-        QLabel* caption = label(r.label, r.text, r.stator ? &form_.statorTemperatures : nullptr);
+    int line = 0;
+    for (const Row& r : rows) {
+        grid->addWidget(label(r.label, r.text), line, 0);
         auto* value = new LiveDisplay(this);
         add(r.display, value);
-        if (r.stator) binding_->state(*value, form_.statorTemperatures);
-        grid->addWidget(caption, i, 0);
-        grid->addWidget(value, i, 1);
+        grid->addWidget(value, line, 1);
+        ++line;
     }
-    grid->setRowStretch(4, 1);
+    grid->setRowStretch(line, 1);
     binding_->state(*box, form_.pnl_temperature);
     return box;
 }

@@ -411,10 +411,14 @@ TEST_F(MainWindowParameters, WindowWidthFollowsTheTemperaturePanel) {
         const char* hardware;
         int window, panel;
         bool temperatures;
+        bool statorTemperatures;
     } cases[] = {
-        {"1000001", ParameterForm::kStartWidth, ParameterForm::kStartPanelWidth, false},
-        {"2011112", ParameterForm::kStartWidth, ParameterForm::kStartPanelWidth, false},
-        {"1000021", ParameterForm::kTemperatureWidth, ParameterForm::kTemperaturePanelWidth, true},
+        {"1000001", ParameterForm::kStartWidth, ParameterForm::kStartPanelWidth, false, false},
+        {"2011112", ParameterForm::kStartWidth, ParameterForm::kStartPanelWidth, false, false},
+        {"1000021", ParameterForm::kTemperatureWidth, ParameterForm::kTemperaturePanelWidth, true,
+         true},
+        // Stator temperatures without the rotor's: shown in the normal width.
+        {"1002002", ParameterForm::kStartWidth, ParameterForm::kStartPanelWidth, false, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.hardware);
@@ -424,6 +428,8 @@ TEST_F(MainWindowParameters, WindowWidthFollowsTheTemperaturePanel) {
         EXPECT_LE(form().minimumSizeHint().width(), c.window) << "the panels fit";
         EXPECT_EQ(form().Panels->Panel5->width(), c.panel);
         EXPECT_EQ(control("pnl_temperature")->isVisible(), c.temperatures);
+        for (const char* name : {"Label45", "iAnalogOutput7", "Label46", "iAnalogOutput3"})
+            EXPECT_EQ(control(name)->isVisible(), c.statorTemperatures) << name;
         // No group is squeezed below what its controls need.
         for (QGroupBox* box : form().findChildren<QGroupBox*>()) {
             if (!box->isVisible()) continue;
