@@ -167,11 +167,12 @@ void StatusMonitor::normalTick() {
             default:
                 break;
         }
-        // Stator temperatures follow closely when the stator has its own sensors.
-        if (hardwareChar(kSecondChannel) == '2') {
-            readInto(kStatorTemperature1, form_.iAnalogOutput7);
-            readInto(kStatorTemperature2, form_.iAnalogOutput3);
-        }
+    }
+    // Stator temperatures follow closely when the stator has its own sensors,
+    // with or without the rotor's: their displays show on both builds.
+    if (hardwareChar(kSecondChannel) == '2') {
+        readInto(kStatorTemperature1, form_.iAnalogOutput7);
+        readInto(kStatorTemperature2, form_.iAnalogOutput3);
     }
     const int last = temperatures ? kTemperatureSteps : kStandardSteps;
     connection_.PollStep = connection_.PollStep >= last ? 0 : connection_.PollStep + 1;

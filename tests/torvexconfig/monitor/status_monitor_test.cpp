@@ -41,6 +41,14 @@ INSTANTIATE_TEST_SUITE_P(
         RotationCase{"2011112", {{100}, {1, 3}, {4}, {5, 6}, {2}, {}}},
         // Temperature variant: nine steps before the status again.
         RotationCase{"1000021", {{100}, {1}, {4}, {5}, {}, {343}, {344}, {353}, {354}, {}}},
+        // Stator sensors on a standard build: their temperatures on every tick.
+        RotationCase{"1002002",
+                     {{100, 353, 354},
+                      {1, 3, 353, 354},
+                      {4, 353, 354},
+                      {5, 6, 353, 354},
+                      {2, 353, 354},
+                      {353, 354}}},
         // With stator sensors their temperatures follow on every tick.
         RotationCase{"1002022",
                      {{100, 353, 354},
