@@ -16,12 +16,8 @@
 //
 // The status poll, the program's normal regime, runs for a minute as well:
 // its rotations per second and its processor share.
-#include "pacing_relay.h"
-#include "platform/com_map.h"
-#include "platform/qt_runtime.h"
-#include "platform/qt_serial_port.h"
+#include "paced_stator_line.h"
 #include "sim/stator/faults.h"
-#include "tests/support/sim_process.h"
 #include "torvexconfig/link/parameter_protocol.h"
 #include "torvexconfig/link/stator_connection.h"
 #include "torvexconfig/monitor/fast_poll.h"
@@ -29,7 +25,6 @@
 #include "torvexconfig/parameters/read_all.h"
 
 #include <benchmark/benchmark.h>
-#include <QTemporaryDir>
 
 #include <chrono>
 #include <ctime>
@@ -37,9 +32,7 @@
 
 namespace {
 
-constexpr int kCom = 1;
-constexpr int kBaud = 19200;
-constexpr double kCharactersPerSecond = kBaud / 10.0;  // start, 8 data, stop
+constexpr double kCharactersPerSecond = benchsupport::PacedStatorLine::kCharactersPerSecond;
 constexpr int kPollMs = 60000;
 
 struct CycleCounter : torvex::GraphSink {
@@ -79,24 +72,10 @@ struct PollResult {
 
 // Polls a fresh stator for kPollMs; the error text is empty on success.
 std::string PollOnce(PollResult* result, WireBound* bound) {
-    QTemporaryDir dir;
-    const QString statorLink = dir.filePath("stator");
-    testsupport::SimProcess stator;
-    if (std::string e = stator.start(STATOR_SIM, statorLink, {}); !e.empty()) return e;
-    benchsupport::PacingRelay relay;
-    const std::string programLink = dir.filePath("line").toStdString();
-    std::string error;
-    if (!relay.start(programLink, statorLink.toStdString(), kBaud, kCharactersPerSecond, &error))
-        return error;
-
-    platform::QtRuntime runtime;
-    platform::QtSerialSystem serial(
-        runtime, platform::ComPortMap::parse(std::to_string(kCom) + "=" + programLink));
-    torvex::StatorConnection connection(runtime, serial);
-    connection.InterfaceMode = torvex::kInterfaceSerial;
-    torvex::PortSetup setup;
-    setup.PortNumber = kCom - 1;
-    if (!connection.openPort(setup)) return "cannot open " + programLink;
+    benchsupport::PacedStatorLine line;
+    if (std::string e = line.start({}); !e.empty()) return e;
+    torvex::StatorConnection& connection = line.connection();
+    platform::QtRuntime& runtime = line.runtime();
     torvex::ParameterForm form;
     form.Hardware.setText(torvex::StatorConnection::kDefaultHardwareCode);
     torvex::MonitorForm live;
@@ -165,24 +144,10 @@ struct StatusCounter : torvex::StatorConnection::Observer {
 };
 
 std::string StatusPollOnce(PollResult* result, StatusCounter* counter, bool* flowing) {
-    QTemporaryDir dir;
-    const QString statorLink = dir.filePath("stator");
-    testsupport::SimProcess stator;
-    if (std::string e = stator.start(STATOR_SIM, statorLink, {}); !e.empty()) return e;
-    benchsupport::PacingRelay relay;
-    const std::string programLink = dir.filePath("line").toStdString();
-    std::string error;
-    if (!relay.start(programLink, statorLink.toStdString(), kBaud, kCharactersPerSecond, &error))
-        return error;
-
-    platform::QtRuntime runtime;
-    platform::QtSerialSystem serial(
-        runtime, platform::ComPortMap::parse(std::to_string(kCom) + "=" + programLink));
-    torvex::StatorConnection connection(runtime, serial);
-    connection.InterfaceMode = torvex::kInterfaceSerial;
-    torvex::PortSetup setup;
-    setup.PortNumber = kCom - 1;
-    if (!connection.openPort(setup)) return "cannot open " + programLink;
+    benchsupport::PacedStatorLine line;
+    if (std::string e = line.start({}); !e.empty()) return e;
+    torvex::StatorConnection& connection = line.connection();
+    platform::QtRuntime& runtime = line.runtime();
     torvex::ParameterForm form;
     torvex::MonitorForm live;
     QuietHosts hosts;

@@ -6,12 +6,8 @@
 // Headline counter per_wire_bound: read-all's real time over the same bound
 // as the virtual-time read-all benchmark (character pauses, line time of the
 // last request character and of every reply byte, the stator's latency).
-#include "pacing_relay.h"
-#include "platform/com_map.h"
-#include "platform/qt_runtime.h"
-#include "platform/qt_serial_port.h"
+#include "paced_stator_line.h"
 #include "sim/stator/faults.h"
-#include "tests/support/sim_process.h"
 #include "torvexconfig/link/parameter_protocol.h"
 #include "torvexconfig/link/stator_connection.h"
 #include "torvexconfig/parameters/parameter_host.h"
@@ -19,16 +15,13 @@
 #include "torvexconfig/parameters/read_all.h"
 
 #include <benchmark/benchmark.h>
-#include <QTemporaryDir>
 
 #include <chrono>
 #include <string>
 
 namespace {
 
-constexpr int kCom = 1;
-constexpr int kBaud = 19200;
-constexpr double kCharactersPerSecond = kBaud / 10.0;  // start, 8 data, stop
+constexpr double kCharactersPerSecond = benchsupport::PacedStatorLine::kCharactersPerSecond;
 
 struct CountingHost : torvex::ParameterHost {
     std::string lastMessage;
@@ -51,25 +44,9 @@ struct WireBound : torvex::StatorConnection::Observer {
 
 // One read-all of a fresh stator; the error text is empty on success.
 std::string ReadAllOnce(double* seconds, WireBound* bound) {
-    QTemporaryDir dir;
-    const QString statorLink = dir.filePath("stator");
-    testsupport::SimProcess stator;
-    if (std::string e = stator.start(STATOR_SIM, statorLink, {"--serial", "4711"}); !e.empty())
-        return e;
-    benchsupport::PacingRelay relay;
-    const std::string programLink = dir.filePath("line").toStdString();
-    std::string error;
-    if (!relay.start(programLink, statorLink.toStdString(), kBaud, kCharactersPerSecond, &error))
-        return error;
-
-    platform::QtRuntime runtime;
-    platform::QtSerialSystem serial(
-        runtime, platform::ComPortMap::parse(std::to_string(kCom) + "=" + programLink));
-    torvex::StatorConnection connection(runtime, serial);
-    connection.InterfaceMode = torvex::kInterfaceSerial;
-    torvex::PortSetup setup;
-    setup.PortNumber = kCom - 1;
-    if (!connection.openPort(setup)) return "cannot open " + programLink;
+    benchsupport::PacedStatorLine line;
+    if (std::string e = line.start({"--serial", "4711"}); !e.empty()) return e;
+    torvex::StatorConnection& connection = line.connection();
     torvex::ParameterForm form;
     CountingHost host;
     torvex::ParameterWriter writer(connection, form, host);
