@@ -78,3 +78,7 @@ add_project_test(torvex_screen_ui_tests
     ${CMAKE_CURRENT_LIST_DIR}/screen/main_window_screens_test.cpp
     LIBS torvex_mainwindow_ui sim_stator)
 target_include_directories(torvex_screen_ui_tests PRIVATE ${CMAKE_CURRENT_LIST_DIR})
+
+# CAN data acquisition: the set-up and the graph, each with its own list.
+include(${CMAKE_CURRENT_LIST_DIR}/candata/setup_tests.cmake OPTIONAL)
+include(${CMAKE_CURRENT_LIST_DIR}/candata/graph_tests.cmake OPTIONAL)
