@@ -71,4 +71,16 @@ struct CanGraphSettings {
     double spanDays = 5.0 / 1440;  // 5 minutes
 };
 
+// The CAN window as the set-up sees it: creation and "Apply" hand it the plot
+// channels; creation also hands it the axis limits and time span of the file.
+class CanGraphTarget {
+public:
+    virtual ~CanGraphTarget() = default;
+    virtual void applyPlotChannel(int channel, const CanPlotChannel& setup) = 0;
+    virtual void applyGraphSettings(const CanGraphSettings& settings) = 0;
+};
+
+// The file both windows keep their settings in, in the settings directory.
+inline constexpr const char* kCanOptionsFile = "OptionCAN.ini";
+
 }  // namespace torvex
