@@ -1,0 +1,19 @@
+# "CAN Graph": decoding, recording and the window's engine, no widgets.
+add_core_test(torvex_cangraph_core_tests
+    ${CMAKE_CURRENT_LIST_DIR}/can_decoder_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/can_recorder_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/can_graph_test.cpp
+    LIBS torvex_candata_core)
+
+# A German locale for the decimal-point test, made here when the system has
+# none installed (the test skips when localedef cannot make one either).
+set(cangraph_locales ${CMAKE_CURRENT_BINARY_DIR}/locales)
+add_custom_command(OUTPUT ${cangraph_locales}/stamp
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${cangraph_locales}
+    COMMAND sh -c "localedef -i de_DE -f UTF-8 '${cangraph_locales}/de_DE.UTF-8' >/dev/null 2>&1 || true"
+    COMMAND ${CMAKE_COMMAND} -E touch ${cangraph_locales}/stamp
+    VERBATIM)
+add_custom_target(cangraph_locales DEPENDS ${cangraph_locales}/stamp)
+add_dependencies(torvex_cangraph_core_tests cangraph_locales)
+target_compile_definitions(torvex_cangraph_core_tests PRIVATE
+    GERMAN_LOCALE_DIR="${cangraph_locales}")
