@@ -17,3 +17,9 @@ add_custom_target(cangraph_locales DEPENDS ${cangraph_locales}/stamp)
 add_dependencies(torvex_cangraph_core_tests cangraph_locales)
 target_compile_definitions(torvex_cangraph_core_tests PRIVATE
     GERMAN_LOCALE_DIR="${cangraph_locales}")
+
+# The window on the simulated adapter.
+add_project_test(torvex_cangraph_ui_tests
+    ${CMAKE_CURRENT_LIST_DIR}/can_graph_window_test.cpp
+    LIBS torvex_cangraph_ui sim_stator Qt6::Test)
+target_include_directories(torvex_cangraph_ui_tests PRIVATE ${CMAKE_CURRENT_LIST_DIR}/..)
