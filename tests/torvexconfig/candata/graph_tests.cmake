@@ -23,3 +23,9 @@ add_project_test(torvex_cangraph_ui_tests
     ${CMAKE_CURRENT_LIST_DIR}/can_graph_window_test.cpp
     LIBS torvex_cangraph_ui sim_stator Qt6::Test)
 target_include_directories(torvex_cangraph_ui_tests PRIVATE ${CMAKE_CURRENT_LIST_DIR}/..)
+
+# A look at the window with sixteen moving channels (not a test):
+# xvfb-run -a build/bin/can_graph_shot shot.png
+add_executable(can_graph_shot ${CMAKE_CURRENT_LIST_DIR}/can_graph_shot.cpp)
+target_link_libraries(can_graph_shot PRIVATE torvex_cangraph_ui)
+project_warnings(can_graph_shot)
