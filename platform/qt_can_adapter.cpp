@@ -119,7 +119,7 @@ void QtCanAdapter::fail(const std::string& why) {
 
 uint32_t QtCanAdapter::close() {
     if (device_) {
-        device_->disconnectDevice();
+        if (device_->state() != QCanBusDevice::UnconnectedState) device_->disconnectDevice();
         device_.reset();
     }
     return kStatusOk;
@@ -166,7 +166,7 @@ void QtCanAdapter::noteErrorFrame(const QCanBusFrame& frame) {
 }
 
 uint32_t QtCanAdapter::write(const CanFrame& frame) {
-    if (!device_) return kStatusNoAdapter;
+    if (!device_ || device_->state() != QCanBusDevice::ConnectedState) return kStatusNoAdapter;
     const int len = std::min<int>(frame.length, 8);
     QCanBusFrame f(frame.id, QByteArray(reinterpret_cast<const char*>(frame.data.data()), len));
     f.setExtendedFrameFormat(frame.type != 0);
