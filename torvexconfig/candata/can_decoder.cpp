@@ -42,8 +42,8 @@ CanDecodeRows decodeRowsOf(const CanSetupForm& setup) {
 
 int32_t signedLittleEndian(const platform::CanFrame& frame, int first) {
     uint32_t raw = 0;
-    for (int i = kHalfBytes - 1; i >= 0; --i)
-        raw = (raw << 8) | frame.data[static_cast<size_t>(first + i)];
+    const auto from = static_cast<size_t>(first);
+    for (size_t i = kHalfBytes; i-- > 0;) raw = (raw << 8) | frame.data[from + i];
     return static_cast<int32_t>(raw);
 }
 

@@ -293,9 +293,9 @@ void CanGraph::orque01Click() {
     frame.id = static_cast<uint32_t>(*id);
     frame.type = 0;
     frame.length = 8;
-    for (int i = 0; i < 4; ++i)
-        frame.data[static_cast<size_t>(4 + i)] =
-            static_cast<uint8_t>((kTorqueZeroCommand >> (8 * i)) & 0xFF);
+    // Bytes 0..3 stay 0; the command goes into bytes 4..7, little-endian.
+    for (size_t i = 0; i < 4; ++i)
+        frame.data[4 + i] = static_cast<uint8_t>((kTorqueZeroCommand >> (8 * i)) & 0xFF);
     if (adapter_.write(frame) != CanAdapter::kStatusOk)
         dialogs_.showMessage("Torque=0 not sent: the CAN adapter is not ready");
 }

@@ -25,10 +25,9 @@ constexpr uint32_t kFirstId = 416;
 constexpr int kFrames = 8;
 constexpr int kFeedMs = 10;
 
-void putLe(platform::CanFrame& f, int at, int32_t value) {
-    for (int i = 0; i < 4; ++i)
-        f.data[static_cast<size_t>(at + i)] =
-            static_cast<uint8_t>(static_cast<uint32_t>(value) >> (8 * i));
+void putLe(platform::CanFrame& f, size_t at, int32_t value) {
+    for (size_t i = 0; i < 4; ++i)
+        f.data[at + i] = static_cast<uint8_t>(static_cast<uint32_t>(value) >> (8 * i));
 }
 
 }  // namespace

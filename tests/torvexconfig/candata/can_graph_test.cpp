@@ -101,11 +101,9 @@ CanFrame frameOf(uint32_t id, int32_t first, int32_t second) {
     CanFrame f;
     f.id = id;
     f.length = 8;
-    for (int i = 0; i < 4; ++i) {
-        f.data[static_cast<size_t>(i)] =
-            static_cast<uint8_t>(static_cast<uint32_t>(first) >> (8 * i));
-        f.data[static_cast<size_t>(4 + i)] =
-            static_cast<uint8_t>(static_cast<uint32_t>(second) >> (8 * i));
+    for (size_t i = 0; i < 4; ++i) {
+        f.data[i] = static_cast<uint8_t>(static_cast<uint32_t>(first) >> (8 * i));
+        f.data[4 + i] = static_cast<uint8_t>(static_cast<uint32_t>(second) >> (8 * i));
     }
     return f;
 }
