@@ -11,6 +11,7 @@
 
 #include <qcustomplot.h>
 #include <QAction>
+#include <QImage>
 #include <QLCDNumber>
 #include <QLabel>
 #include <QLineEdit>
@@ -165,6 +166,49 @@ TEST_F(CanGraphWindowTest, TimeWindowItemShowsTheSampleRate) {
     EXPECT_DOUBLE_EQ(window->timeSpanSeconds(), 86400);
     const QCPRange shown = plot()->xAxis->range();
     EXPECT_NEAR(shown.size(), 86400, 1e-3);
+}
+
+}  // namespace
+
+namespace {
+
+// The visible plot as a picture and its points as CSV: one row per point,
+// in time order, the value under its own channel only.
+TEST_F(CanGraphWindowTest, ExportWritesPngAndCsv) {
+    window->applyPlotChannel(0, {"Torque, A", 0, 0x008784, true});
+    window->show();
+    world.can.inject(frameOf(416, 1500, 0));
+    world.runtime.advance(10);
+    setup.rows[1].OnOff.select(0);
+    setup.rows[1].Identifier.setText("416");
+    setup.rows[1].Byte.select(0);
+    setup.rows[1].Multiplier.setText("1");
+    world.can.inject(frameOf(416, -250, 7));
+    world.runtime.advance(10);
+
+    const std::string png = world.dir.filePath("plot.png").toStdString();
+    world.dialogs.fileAnswers.push_back(png);
+    window->ExportPng1->trigger();
+    EXPECT_EQ(QImage(QString::fromStdString(png)).width(), window->iPlot2->plot()->width());
+
+    world.dialogs.fileAnswers.push_back(world.dir.filePath("plot.csv").toStdString());
+    window->ExportCsv1->trigger();
+    const std::string csv = world.readFile("plot.csv");
+    const size_t headerEnd = csv.find("\r\n");
+    ASSERT_NE(headerEnd, std::string::npos);
+    EXPECT_EQ(csv.substr(0, 42), "time,\"Torque, A\",Channel 2,Channel 3,Chann");
+    std::vector<std::string> rows;
+    for (size_t at = headerEnd + 2, end; (end = csv.find("\r\n", at)) != std::string::npos;
+         at = end + 2)
+        rows.push_back(csv.substr(at, end - at));
+    ASSERT_EQ(rows.size(), 3u);
+    const std::string emptyRest(14, ',');
+    EXPECT_EQ(rows[0].substr(23), ",1.500," + emptyRest);
+    EXPECT_EQ(rows[1].substr(23), ",-0.250," + emptyRest);
+    EXPECT_EQ(rows[2].substr(23), ",,7.000" + std::string(14, ','));
+    EXPECT_EQ(rows[0].substr(0, 23).size(), 23u);
+    EXPECT_EQ(rows[0][4], '-') << "ISO-like date first: " << rows[0];
+    EXPECT_EQ(world.dialogs.count("message"), 0);
 }
 
 }  // namespace
