@@ -89,8 +89,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
         const platform::CanFrame frame = frameOf(data);
         const torvex::CanDecoded decoded = torvex::SortInMessage(frame, rows, thin, thinning);
         checkDecoded(frame, rows, decoded);
-        FUZZ_CHECK(thinning.firstHalf >= 0 && thinning.firstHalf < torvex::CanThinning::kEvery);
-        FUZZ_CHECK(thinning.secondHalf >= 0 && thinning.secondHalf < torvex::CanThinning::kEvery);
+        for (int counter : thinning.counters)
+            FUZZ_CHECK(counter >= 0 && counter < torvex::CanThinning::kEvery);
         for (int i = 0; i < decoded.count; ++i) {
             const auto& v = decoded.values[static_cast<size_t>(i)];
             FUZZ_CHECK(thin || v.plot);

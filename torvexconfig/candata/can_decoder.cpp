@@ -61,7 +61,7 @@ CanDecoded SortInMessage(const platform::CanFrame& frame, const CanDecodeRows& r
         v.value = signedLittleEndian(frame, first) * *row.multiplier;
         v.plot = true;
         if (thin) {
-            int& counter = row.firstDataHalf ? thinning.firstHalf : thinning.secondHalf;
+            int& counter = thinning.counters[i];
             v.plot = ++counter >= CanThinning::kEvery;
             if (v.plot) counter = 0;
         }

@@ -26,11 +26,12 @@ using CanDecodeRows = std::array<CanDecodeRow, kCanChannels>;
 // Reads the rows' texts; done once per reading tick, not per frame.
 CanDecodeRows decodeRowsOf(const CanSetupForm& setup);
 
-// The plot thinning counters, one per byte half, counted across all rows.
+// The plot thinning counters, one per row. Counting per byte half across
+// all rows would starve channels: with frames of eight identifiers in turn
+// every 10th first-half value always falls on the same four rows.
 struct CanThinning {
-    static constexpr int kEvery = 10;  // every 10th value is plotted
-    int firstHalf = 0;
-    int secondHalf = 0;
+    static constexpr int kEvery = 10;  // every 10th value of a row is plotted
+    std::array<int, kCanChannels> counters{};
 };
 
 struct CanChannelValue {
@@ -48,8 +49,8 @@ struct CanDecoded {
 // Decodes one frame for every row it feeds (one frame may feed several).
 // Only standard data frames are decoded (the adapter is opened for them); a
 // row whose byte half lies beyond the frame's length gets no value. With
-// thin set (recording every 50 ms or faster) only every 10th value of a
-// byte half is marked for the plot; otherwise every value is.
+// thin set (recording every 50 ms or faster) only every 10th value of a row
+// is marked for the plot; otherwise every value is.
 CanDecoded SortInMessage(const platform::CanFrame& frame, const CanDecodeRows& rows, bool thin,
                          CanThinning& thinning);
 

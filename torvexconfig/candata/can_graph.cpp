@@ -89,6 +89,7 @@ void CanGraph::FormShow() {
     Timer1->stop();
     adapter_.close();
     status_.problem.clear();
+    framesRead_ = 0;
     if (adapter_.init(CanAdapter::kBitTiming500k, 0) != CanAdapter::kStatusOk) {
         adapter_.close();
         status_.problem = kModuleError;
@@ -125,6 +126,7 @@ void CanGraph::Timer1Timer() {
     uint32_t status;
     while ((status = adapter_.read(frame)) == CanAdapter::kStatusOk) {
         ++FrameCount;
+        ++framesRead_;
         bitsThisSecond_ += canFrameBits(frame);
         const CanDecoded decoded = SortInMessage(frame, rows, thin, thinning_);
         for (int i = 0; i < decoded.count; ++i) {

@@ -121,6 +121,8 @@ public:
     bool recording() const { return recorder_.isOpen(); }
     int recordSeconds() const { return RecordSeconds; }
     int dataRate() const { return DataRate; }
+    // Frames read since the window was last shown.
+    uint64_t framesRead() const { return framesRead_; }
     double maxSampleRate() const { return MaxSampleRate; }
     const CanValues& latestValues() const { return latest_; }
     const CanGraphStatus& status() const { return status_; }
@@ -146,6 +148,7 @@ private:
     CanValues latest_{};
     CanThinning thinning_;
     int FrameCount = 0;
+    uint64_t framesRead_ = 0;
     int DataRate = 0;
     int64_t bitsThisSecond_ = 0;
     double MaxSampleRate = 0;

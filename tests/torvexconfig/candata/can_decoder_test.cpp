@@ -116,9 +116,8 @@ TEST(CanDecoder, NewFormDecodesNothing) {
     EXPECT_EQ(decode(form, kTorqueFrame).count, 0);
 }
 
-// Thinning counts the decoded values of a byte half across all rows: rows 0
-// and 1 share the first half, so that counter runs twice as fast.
-TEST(CanDecoder, ThinningPlotsEveryTenthValueOfAHalf) {
+// Thinning plots every 10th value of each row, whatever else the frame feeds.
+TEST(CanDecoder, ThinningPlotsEveryTenthValueOfARow) {
     CanSetupForm form;
     setRow(form, 0, true, "416", kByte47, "1");
     setRow(form, 1, true, "416", kByte47, "1");
@@ -134,21 +133,43 @@ TEST(CanDecoder, ThinningPlotsEveryTenthValueOfAHalf) {
         torvex::CanThinning thinning;
         std::vector<Plotted> plotted;
         int values = 0;
-        for (int frame = 1; frame <= 10; ++frame) {
+        for (int frame = 1; frame <= 20; ++frame) {
             const auto d = torvex::SortInMessage(kTorqueFrame, rows, thin, thinning);
             values += d.count;
             for (int i = 0; i < d.count; ++i)
                 if (d.values[static_cast<size_t>(i)].plot)
                     plotted.push_back({frame, d.values[static_cast<size_t>(i)].channel});
         }
-        EXPECT_EQ(values, 30) << "thinning never drops the value itself";
+        EXPECT_EQ(values, 60) << "thinning never drops the value itself";
         if (thin) {
-            const std::vector<Plotted> expected = {{5, 1}, {10, 1}, {10, 2}};
+            const std::vector<Plotted> expected = {{10, 0}, {10, 1}, {10, 2},
+                                                   {20, 0}, {20, 1}, {20, 2}};
             EXPECT_EQ(plotted, expected);
         } else {
-            EXPECT_EQ(plotted.size(), 30u);
+            EXPECT_EQ(plotted.size(), 60u);
         }
     }
+}
+
+// Frames of eight identifiers in turn, two rows each: every row still gets
+// its tenth values plotted (counting per byte half would plot only rows of
+// every second identifier).
+TEST(CanDecoder, ThinningStarvesNoRow) {
+    CanSetupForm form;
+    for (int i = 0; i < torvex::kCanChannels; ++i)
+        setRow(form, i, true, std::to_string(416 + i / 2), i % 2 == 0 ? kByte47 : kByte03, "1");
+    const auto rows = torvex::decodeRowsOf(form);
+    torvex::CanThinning thinning;
+    std::vector<int> plotted(torvex::kCanChannels, 0);
+    for (int n = 0; n < 8 * 20; ++n) {
+        const auto d = torvex::SortInMessage(frameOf(416 + n % 8, {1, 0, 0, 0, 2, 0, 0, 0}), rows,
+                                             true, thinning);
+        ASSERT_EQ(d.count, 2);
+        for (int i = 0; i < d.count; ++i)
+            if (d.values[static_cast<size_t>(i)].plot)
+                ++plotted[static_cast<size_t>(d.values[static_cast<size_t>(i)].channel)];
+    }
+    EXPECT_EQ(plotted, std::vector<int>(torvex::kCanChannels, 2));
 }
 
 }  // namespace

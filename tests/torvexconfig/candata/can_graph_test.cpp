@@ -188,6 +188,7 @@ TEST_F(CanGraphTest, ShowingOpensTheAdapterAndReadsEveryTenMs) {
     EXPECT_EQ(host.points[1].channel, 1);
     EXPECT_DOUBLE_EQ(host.points[1].value, 100.0);
     EXPECT_TRUE(dialogs.messages.empty());
+    EXPECT_EQ(graph->framesRead(), 2u);
 
     // "Stop Graph" stops reading but keeps the adapter; "Start Graph" goes on.
     graph->Button2Click();

@@ -1,0 +1,118 @@
+// "CAN Graph" at a full 500 kbit/s bus on virtual time: 4500 frames/s of
+// eight identifiers feed sixteen channels, which the window decodes, plots
+// (offscreen, redrawn as the event loop gets to it) and records every 10 ms.
+//
+// Headline counter per_bound: the CPU time the program used per second of
+// bus traffic over its bound, a quarter of one core (the goal). lost counts
+// frames sent but never decoded; it must stay 0.
+
+#include "platform/gui/scripted_dialogs.h"
+#include "platform/gui/time_plot.h"
+#include "platform/sim_serial.h"
+#include "platform/virtual_runtime.h"
+#include "torvexconfig/candata/can_graph_window.h"
+
+#include <QApplication>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+
+#include <cmath>
+#include <string>
+
+namespace {
+
+constexpr double kCpuBound = 0.25;
+constexpr int kFramesPerSecond = 4500;  // a 500 kbit/s bus full of 8-byte frames
+constexpr int kIdentifiers = 8;         // two channels each
+constexpr uint32_t kFirstId = 416;
+constexpr int kRecord10ms = 0;  // "Data save every" entry
+
+double cpuSeconds() {
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    auto seconds = [](const timeval& t) { return double(t.tv_sec) + t.tv_usec / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+void putLe(platform::CanFrame& f, size_t at, int32_t value) {
+    for (size_t i = 0; i < 4; ++i)
+        f.data[at + i] = static_cast<uint8_t>(static_cast<uint32_t>(value) >> (8 * i));
+}
+
+// Arg: seconds of bus traffic per iteration.
+void BM_CanGraphFullBus(benchmark::State& state) {
+    const int seconds = static_cast<int>(state.range(0));
+    double cpu = 0, busSeconds = 0;
+    int64_t sent = 0, decoded = 0;
+    for (auto _ : state) {
+        platform::VirtualRuntime runtime;
+        runtime.setEventPump([] { QCoreApplication::processEvents(); });
+        platform::SimSerialSystem serial(runtime);
+        platform::SimCanAdapter can;
+        platform::ScriptedDialogs dialogs;
+        QTemporaryDir dir;
+        const torvex::AppContext context{
+            runtime, serial, can, dialogs, dir.path().toStdString(), dir.path().toStdString(),
+            "",      {}};
+        torvex::CanSetupForm setup;
+        torvex::TextControl receiveIdentifier;
+        for (int i = 0; i < torvex::kCanChannels; ++i) {
+            auto& row = setup.rows[static_cast<size_t>(i)];
+            row.OnOff.select(0);
+            row.Identifier.setText(std::to_string(kFirstId + static_cast<uint32_t>(i / 2)));
+            row.Byte.select(i % 2 == 0 ? 1 : 0);
+            row.Multiplier.setText("0.001");
+            row.CustomName.setText("Channel " + std::to_string(i));
+        }
+        setup.ComboBox1.select(kRecord10ms);
+        torvex::TForm_CANDATA window(context, setup, receiveIdentifier);
+        window.resize(1200, 600);
+        window.show();
+        dialogs.fileAnswers.push_back(dir.filePath("bench.ltt").toStdString());
+        window.engine().Save1Click();
+
+        int64_t n = 0;
+        const int64_t gapUs = 1000000 / kFramesPerSecond;
+        const int64_t total = int64_t{kFramesPerSecond} * seconds;
+        std::function<void()> send = [&] {
+            platform::CanFrame f;
+            f.id = kFirstId + static_cast<uint32_t>(n % kIdentifiers);
+            f.length = 8;
+            const double t = n / double(kFramesPerSecond);
+            putLe(f, 0, static_cast<int32_t>(50000 * std::sin(t + f.id)));
+            putLe(f, 4, static_cast<int32_t>(1000000 + 300000 * std::sin(0.3 * t)));
+            can.inject(f);
+            if (++n < total) runtime.callAfterUs(gapUs, send);
+        };
+        const double cpu0 = cpuSeconds();
+        runtime.callAfterUs(0, send);
+        runtime.advance(int64_t{seconds} * 1000 + 1000);
+        cpu += cpuSeconds() - cpu0;
+        busSeconds += seconds;
+        sent += n;
+        decoded += static_cast<int64_t>(window.engine().framesRead());
+        window.engine().Save1Click();
+        if (window.iPlot2->pointCount(0) == 0) return state.SkipWithError("nothing plotted");
+    }
+    const double share = cpu / busSeconds;
+    state.counters["sent"] = static_cast<double>(sent);
+    state.counters["received"] = static_cast<double>(decoded);
+    state.counters["lost"] = static_cast<double>(sent - decoded);
+    state.counters["frames_per_s"] = static_cast<double>(sent) / busSeconds;
+    state.counters["cpu_share"] = share;
+    state.counters["per_bound"] = share / kCpuBound;
+}
+BENCHMARK(BM_CanGraphFullBus)->Arg(10)->Unit(benchmark::kSecond)->Iterations(1);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
