@@ -29,3 +29,11 @@ target_include_directories(torvex_cangraph_ui_tests PRIVATE ${CMAKE_CURRENT_LIST
 add_executable(can_graph_shot ${CMAKE_CURRENT_LIST_DIR}/can_graph_shot.cpp)
 target_link_libraries(can_graph_shot PRIVATE torvex_cangraph_ui)
 project_warnings(can_graph_shot)
+
+# The window against another process on Qt's virtual CAN bus, in real time.
+# The bus is one TCP port per machine: one test process at a time may use it.
+add_executable(torvex_cangraph_bus_tests ${CMAKE_CURRENT_LIST_DIR}/can_graph_bus_test.cpp)
+target_link_libraries(torvex_cangraph_bus_tests PRIVATE test_main torvex_cangraph_ui)
+project_warnings(torvex_cangraph_bus_tests)
+gtest_discover_tests(torvex_cangraph_bus_tests DISCOVERY_TIMEOUT 60
+    PROPERTIES RESOURCE_LOCK virtualcan ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
