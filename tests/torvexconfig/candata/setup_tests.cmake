@@ -1,0 +1,5 @@
+# "CAN setup": its file and engine without widgets, then its window.
+add_core_test(torvex_cansetup_core_tests
+    ${CMAKE_CURRENT_LIST_DIR}/can_setup_test.cpp
+    LIBS torvex_candata_core Qt6::Core)
+target_include_directories(torvex_cansetup_core_tests PRIVATE ${CMAKE_CURRENT_LIST_DIR})
