@@ -3,3 +3,9 @@ add_core_test(torvex_cansetup_core_tests
     ${CMAKE_CURRENT_LIST_DIR}/can_setup_test.cpp
     LIBS torvex_candata_core Qt6::Core)
 target_include_directories(torvex_cansetup_core_tests PRIVATE ${CMAKE_CURRENT_LIST_DIR})
+
+add_project_test(torvex_cansetup_ui_tests
+    ${CMAKE_CURRENT_LIST_DIR}/can_setup_window_test.cpp
+    LIBS torvex_cansetup_ui sim_stator Qt6::Test)
+target_include_directories(torvex_cansetup_ui_tests PRIVATE ${CMAKE_CURRENT_LIST_DIR}
+    ${CMAKE_CURRENT_LIST_DIR}/..)
