@@ -59,6 +59,9 @@ constexpr Column kColumns[] = {
 };
 constexpr size_t kColumnCount = std::size(kColumns);
 
+// Width of "Data save every" and "Countdown save/s".
+constexpr int kOptionWidth = 100;
+
 // The "Value" column: its change fills the row from a preset.
 constexpr size_t kValueColumn = 0;
 
@@ -131,17 +134,23 @@ void TForm_setupcan::buildControls() {
 
 QWidget* TForm_setupcan::buildRows() {
     auto* box = new QWidget(this);
+    box->setObjectName("ChannelRows");
     auto* grid = new QGridLayout(box);
     grid->setContentsMargins(0, 0, 0, 0);
     grid->setHorizontalSpacing(6);
     grid->setVerticalSpacing(3);
-    for (size_t c = 0; c < kColumnCount; ++c)
-        grid->addWidget(new QLabel(kColumns[c].heading, box), 0, static_cast<int>(c) + 1);
+    for (size_t c = 0; c < kColumnCount; ++c) {
+        auto* heading = new QLabel(kColumns[c].heading, box);
+        heading->setObjectName(QString("ColumnTitle%1").arg(c + 1));
+        grid->addWidget(heading, 0, static_cast<int>(c) + 1);
+    }
 
     CanSetupForm& form = setup_.form();
     for (int i = 0; i < kCanChannels; ++i) {
         const auto r = static_cast<size_t>(i);
-        grid->addWidget(new QLabel(QString("Channel %1").arg(i), box), i + 1, 0);
+        auto* label = new QLabel(QString("Channel %1").arg(i), box);
+        label->setObjectName(QString("ChannelLabel%1").arg(i));
+        grid->addWidget(label, i + 1, 0);
         for (size_t c = 0; c < kColumnCount; ++c) {
             const Column& column = kColumns[c];
             QWidget* cell = nullptr;
@@ -160,7 +169,11 @@ QWidget* TForm_setupcan::buildRows() {
                 cell = combo;
             }
             cell->setObjectName(QString::fromStdString(cellNames()[r][c]));
-            cell->setMinimumWidth(column.width);
+            // Edits keep their column's width; lists may grow to their entries.
+            if (column.kind == CellKind::Edit)
+                cell->setFixedWidth(column.width);
+            else
+                cell->setMinimumWidth(column.width);
             grid->addWidget(cell, i + 1, static_cast<int>(c) + 1);
         }
     }
@@ -170,28 +183,33 @@ QWidget* TForm_setupcan::buildRows() {
 QWidget* TForm_setupcan::buildOptions() {
     CanSetupForm& form = setup_.form();
     auto* box = new QWidget(this);
+    box->setObjectName("RecordingOptions");
     auto* h = new QHBoxLayout(box);
     h->setContentsMargins(0, 8, 0, 0);
 
     auto* saving = new QGroupBox("Data save every", box);
+    saving->setObjectName("GroupBoxSave");
     auto* savingLayout = new QVBoxLayout(saving);
     ComboBox1 = new QComboBox(saving);
     ComboBox1->setObjectName("ComboBox1");
     binding_->combo(*ComboBox1, form.ComboBox1, nullptr);
     savingLayout->addWidget(ComboBox1);
     savingLayout->addStretch();
+    ComboBox1->setMinimumWidth(kOptionWidth);
 
     RadioGroup1 = new platform::RadioGroup("Time Format", box);
     RadioGroup1->setObjectName("RadioGroup1");
     binding_->radio(*RadioGroup1, form.RadioGroup1, nullptr);
 
     auto* countdown = new QGroupBox("Countdown save/s", box);
+    countdown->setObjectName("GroupBoxCountdown");
     auto* countdownLayout = new QVBoxLayout(countdown);
     Edit17 = new QLineEdit(countdown);
     Edit17->setObjectName("Edit17");
     binding_->edit(*Edit17, form.Edit17);
     countdownLayout->addWidget(Edit17);
     countdownLayout->addStretch();
+    Edit17->setFixedWidth(kOptionWidth);
 
     BitBtn1 = new QPushButton("Apply", box);
     BitBtn1->setObjectName("BitBtn1");
@@ -205,9 +223,11 @@ QWidget* TForm_setupcan::buildOptions() {
     buttons->addWidget(BitBtn1);
     buttons->addWidget(BitBtn2);
 
-    h->addWidget(saving);
-    h->addWidget(RadioGroup1);
-    h->addWidget(countdown);
+    for (QWidget* group : {static_cast<QWidget*>(saving), static_cast<QWidget*>(RadioGroup1),
+                           static_cast<QWidget*>(countdown)}) {
+        group->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+        h->addWidget(group);
+    }
     h->addStretch();
     h->addLayout(buttons);
     return box;
