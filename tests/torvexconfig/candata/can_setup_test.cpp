@@ -255,6 +255,7 @@ void fillEveryRow(CanSetupForm& form) {
         row.Byte.select((i / 2) % 2);
         row.Multiplier.setText("0." + std::to_string(i));
     }
+    form.rows[6].CustomName.setText("Temperature / °C");
     form.rows[15].Value.select(ChoiceControl::kNone);
     form.rows[14].YAxis.select(ChoiceControl::kNone);
     form.ComboBox1.select(2);
