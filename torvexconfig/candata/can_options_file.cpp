@@ -62,7 +62,7 @@ std::string shortestText(double value) {
 
 }  // namespace
 
-CanOptionsFile::CanOptionsFile(std::string settingsDir)
+CanOptionsFile::CanOptionsFile(const std::string& settingsDir)
     : path_(platform::joinPath(settingsDir, kCanOptionsFile)) {}
 
 std::string CanOptionsFile::channelSection(int row) {

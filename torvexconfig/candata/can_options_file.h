@@ -12,7 +12,7 @@ namespace torvex {
 // index a list does not have leaves it without a selection.
 class CanOptionsFile {
 public:
-    explicit CanOptionsFile(std::string settingsDir);
+    explicit CanOptionsFile(const std::string& settingsDir);
 
     const std::string& path() const { return path_; }
 

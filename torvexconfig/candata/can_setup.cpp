@@ -57,8 +57,8 @@ int colourIndex(unsigned rgb) {
 }  // namespace
 
 CanSetup::CanSetup(CanSetupForm& form, const ParameterForm& parameters, CanGraphTarget& graph,
-                   std::string settingsDir)
-    : form_(form), parameters_(parameters), graph_(graph), file_(std::move(settingsDir)) {}
+                   const std::string& settingsDir)
+    : form_(form), parameters_(parameters), graph_(graph), file_(settingsDir) {}
 
 void CanSetup::FormCreate() {
     file_.loadSetup(form_);

@@ -20,7 +20,7 @@ public:
     static constexpr unsigned kHouseColours[3] = {0x008784, 0x4F2454, 0xE74011};
 
     CanSetup(CanSetupForm& form, const ParameterForm& parameters, CanGraphTarget& graph,
-             std::string settingsDir);
+             const std::string& settingsDir);
 
     CanSetupForm& form() { return form_; }
     const CanOptionsFile& file() const { return file_; }
