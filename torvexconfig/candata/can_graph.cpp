@@ -2,7 +2,6 @@
 
 #include "torvexconfig/parameters/form_controls.h"
 
-#include "platform/ini_file.h"
 #include "platform/text_format.h"
 
 #include <cmath>
@@ -31,16 +30,12 @@ constexpr const char* kModuleError = "CAN module error";
 constexpr const char* kAdapterLost = "CAN adapter lost";
 constexpr const char* kBusError = "CAN bus error";
 
-struct AxisSection {
-    const char* section;
-    const char* limitMessage;
-};
 // By CanAxis.
-constexpr std::array<AxisSection, kCanAxes> kAxisSections = {{
-    {"Nm-Axis", "Y Max must be greater than Y Min"},
-    {"RPM-Axis", "Y Max must be greater than Y Min"},
-    {"Temp-Axis", "Y Max must be higher than Y Min"},
-}};
+constexpr std::array<const char*, kCanAxes> kLimitMessages = {
+    "Y Max must be greater than Y Min",
+    "Y Max must be greater than Y Min",
+    "Y Max must be higher than Y Min",
+};
 
 std::string withLttExtension(const std::string& path) {
     return std::filesystem::path(path).has_extension() ? path : path + ".ltt";
@@ -63,7 +58,7 @@ int canFrameBits(const CanFrame& frame) {
 
 CanGraph::CanGraph(platform::Runtime& runtime, CanAdapter& adapter, platform::Dialogs& dialogs,
                    CanSetupForm& setup, const TextControl& receiveIdentifier,
-                   std::string optionsPath)
+                   const std::string& settingsDir)
     : Timer1(runtime.createTimer(kReadIntervalMs, false)),
       Timer2(runtime.createTimer(kRecordIdleIntervalMs, false)),
       Watchtimer(runtime.createTimer(kWatchIntervalMs, true)),
@@ -72,7 +67,7 @@ CanGraph::CanGraph(platform::Runtime& runtime, CanAdapter& adapter, platform::Di
       dialogs_(dialogs),
       setup_(setup),
       receiveIdentifier_(receiveIdentifier),
-      optionsPath_(std::move(optionsPath)) {
+      options_(settingsDir) {
     Timer1->onTimer = [this] { Timer1Timer(); };
     Timer2->onTimer = [this] { Timer2Timer(); };
     Watchtimer->onTimer = [this] { WatchtimerTimer(); };
@@ -164,10 +159,8 @@ void CanGraph::timeWindowClick(int index) {
         "Maximum sample rate =" + platform::formatInt(std::lround(MaxSampleRate), kRateWidth) +
         " Samples / s\nCurrent data rate  =" + platform::formatInt(DataRate, kRateWidth) +
         " Samples / s");
-    if (index == 0) {
-        platform::IniFile ini(optionsPath_);
-        ini.writeString("X-Axis", "Span", platform::formatFixed(spanDays, 18));
-    }
+    if (index == 0 && !options_.saveSpan(spanDays))
+        dialogs_.showMessage("Cannot write " + options_.path());
 }
 
 void CanGraph::Zoomtofit1Click() {
@@ -182,17 +175,15 @@ void CanGraph::axisLimitsChanged(CanAxis axis, const std::string& minimum,
                                  const std::string& maximum) {
     const auto low = platform::parseDouble(minimum);
     if (!low) return;
-    const AxisSection& section = kAxisSections[static_cast<size_t>(axis)];
     if (host_) host_->setAxisMinimum(axis, *low);
     const auto high = platform::parseDouble(maximum);
     if (!high || *high - *low <= 0) {
-        dialogs_.showMessage(section.limitMessage);
+        dialogs_.showMessage(kLimitMessages[static_cast<size_t>(axis)]);
         return;
     }
     if (host_) host_->setAxisSpan(axis, *high - *low);
-    platform::IniFile ini(optionsPath_);
-    ini.writeString(section.section, "Ymin", minimum);
-    ini.writeString(section.section, "Ymax", maximum);
+    if (!options_.saveAxisLimits(axis, {minimum, maximum}))
+        dialogs_.showMessage("Cannot write " + options_.path());
 }
 
 void CanGraph::Save1Click() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "can_decoder.h"
+#include "can_options_file.h"
 #include "can_recorder.h"
 #include "can_setup_form.h"
 
@@ -94,7 +95,8 @@ public:
     static constexpr uint32_t kTorqueZeroCommand = 1201;
 
     CanGraph(platform::Runtime& runtime, platform::CanAdapter& adapter, platform::Dialogs& dialogs,
-             CanSetupForm& setup, const TextControl& receiveIdentifier, std::string optionsPath);
+             CanSetupForm& setup, const TextControl& receiveIdentifier,
+             const std::string& settingsDir);
     ~CanGraph();
     CanGraph(const CanGraph&) = delete;
     CanGraph& operator=(const CanGraph&) = delete;
@@ -142,7 +144,7 @@ private:
     platform::Dialogs& dialogs_;
     CanSetupForm& setup_;
     const TextControl& receiveIdentifier_;
-    std::string optionsPath_;
+    CanOptionsFile options_;
     CanGraphHost* host_ = nullptr;
 
     CanValues latest_{};

@@ -3,7 +3,6 @@
 #include "torvexconfig/parameters/form_controls.h"
 
 #include "platform/gui/time_plot.h"
-#include "platform/paths.h"
 #include "platform/text_format.h"
 
 #include <qcustomplot.h>
@@ -119,7 +118,7 @@ TForm_CANDATA::TForm_CANDATA(const AppContext& context, CanSetupForm& setup,
     : QMainWindow(parent, Qt::Window | Qt::WindowStaysOnTopHint),
       dialogs_(context.dialogs),
       engine_(context.runtime, context.can, context.dialogs, setup, receiveIdentifier,
-              platform::joinPath(context.settingsDir, kCanOptionsFile)),
+              context.settingsDir),
       spanSeconds_(CanGraphSettings().spanDays * kSecondsPerDay) {
     setObjectName("Form_CANDATA");
     setWindowTitle(kCaption);

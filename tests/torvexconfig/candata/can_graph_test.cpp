@@ -138,7 +138,7 @@ protected:
         std::filesystem::remove_all(dir);
         std::filesystem::create_directories(dir);
         options = dir + "/OptionCAN.ini";
-        graph = std::make_unique<CanGraph>(rt, can, dialogs, setup, receiveIdentifier, options);
+        graph = std::make_unique<CanGraph>(rt, can, dialogs, setup, receiveIdentifier, dir);
         graph->setHost(&host);
         // Row 0: torque (bytes 0..3) of frame 416; row 1: speed (bytes 4..7).
         auto& torque = setup.rows[0];
@@ -567,6 +567,24 @@ TEST_F(CanGraphTest, ClearAndZoomReachThePlot) {
     EXPECT_TRUE(host.points.empty());
     graph->Zoomtofit1Click();
     EXPECT_EQ(host.fits, 1);
+}
+
+}  // namespace
+
+namespace {
+
+// The settings cannot be written (their directory is a file): said, not lost
+// silently.
+TEST_F(CanGraphTest, UnwritableSettingsAreReported) {
+    const std::string notADir = dir + "/file";
+    std::ofstream(notADir) << "x";
+    CanGraph other(rt, can, dialogs, setup, receiveIdentifier, notADir);
+    other.timeWindowClick(0);
+    other.axisLimitsChanged(CanAxis::Speed, "0", "100");
+    const std::string says = "Cannot write " + notADir + "/OptionCAN.ini";
+    ASSERT_EQ(dialogs.messages.size(), 3u);  // the sample rate, then the two failures
+    EXPECT_EQ(dialogs.messages[1], says);
+    EXPECT_EQ(dialogs.messages[2], says);
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 // captions, on virtual time.
 
 #include "torvexconfig/candata/can_graph_window.h"
+#include "torvexconfig/candata/can_setup.h"
+#include "torvexconfig/parameters/parameter_form.h"
 
 #include "harness.h"
 
@@ -91,6 +93,31 @@ TEST_F(CanGraphWindowTest, ApplyHidesAChannelAndLeavesItOutOfTheLegend) {
     EXPECT_TRUE(plot()->legend->hasItemWithPlottable(graph));
     EXPECT_EQ(graph->valueAxis(), plot()->axisRect()->axis(QCPAxis::atRight, 1));
     EXPECT_EQ(window->iPlot2->axisTitle(2), "\u00b0C");
+}
+
+// "CAN setup" itself as the window's set-up: its file read at start gives
+// the plot its channels and limits, its "Apply" with row 5 "OFF" hides
+// channel 5.
+TEST_F(CanGraphWindowTest, CanSetupDrivesThePlot) {
+    world.writeFile("OptionCAN.ini",
+                    "[Channel5]\r\nOn / Off=0\r\nName=Speed A / rpm\r\nY-Axis=1\r\n"
+                    "[RPM-Axis]\r\nYmin=500\r\nYmax=2500\r\n");
+    torvex::ParameterForm parameters;
+    torvex::CanSetup canSetup(setup, parameters, *window, world.dir.path().toStdString());
+    canSetup.FormCreate();
+    QCPGraph* graph = plot()->graph(5);
+    EXPECT_TRUE(graph->visible());
+    EXPECT_EQ(graph->name(), "Speed A / rpm");
+    EXPECT_EQ(graph->valueAxis(), plot()->yAxis2);
+    EXPECT_EQ(edit(4)->text(), "500");
+    EXPECT_EQ(edit(3)->text(), "2500");
+    EXPECT_DOUBLE_EQ(plot()->yAxis2->range().lower, 500);
+    EXPECT_DOUBLE_EQ(plot()->yAxis2->range().upper, 2500);
+
+    setup.rows[5].OnOff.select(1);
+    canSetup.BitBtn1Click();
+    EXPECT_FALSE(graph->visible());
+    EXPECT_FALSE(plot()->legend->hasItemWithPlottable(graph));
 }
 
 TEST_F(CanGraphWindowTest, AxisLimitEdits) {
