@@ -8,9 +8,6 @@ namespace {
 
 // Temperatures move slowly: once a second is plenty.
 constexpr double kTemperaturePeriodMs = 1000;
-// The torque messages that run as shipped: one fast, one slow.
-constexpr double kFastMessageMs = 10;
-constexpr double kSlowMessageMs = 100;
 constexpr double kOff = 0;
 
 // Code 204: which speed sensor the stator measures with.
@@ -120,14 +117,6 @@ std::vector<FactorySetting> factorySettings(const HardwareProfile& p) {
     s.push_back({205, 0, !output1});
     s.push_back({356, temperatures ? kTemperaturePeriodMs : kOff, false});
     s.push_back({352, p.temperatureVariant ? kTemperaturePeriodMs : kOff, false});
-    // Messages 1 and 2 carry speed B, 7 and 8 speed A. With speed A alone the
-    // program offers only rows 7 and 8 (and its CAN presets take them), so
-    // those run instead.
-    const bool onlySpeedA = p.digit(7) == '1';
-    s.push_back({133, onlySpeedA ? kOff : kFastMessageMs, false});
-    s.push_back({137, onlySpeedA ? kOff : kSlowMessageMs, false});
-    s.push_back({157, onlySpeedA ? kFastMessageMs : kOff, false});
-    s.push_back({161, onlySpeedA ? kSlowMessageMs : kOff, false});
     return s;
 }
 

@@ -85,8 +85,7 @@ std::vector<ParameterRow> buildTable() {
         {356, "CAN message 3 period (stator temperatures)", 0, 0, 0, 1000, kPeriods, true},
     };
     // The eleven transmit messages: identifier at 126 + 4k, period at 129 + 4k
-    // (message 11 keeps its period at 173). Messages 1, 2 and 11 run at start;
-    // the build may run others (hardware_profile.cpp).
+    // (message 11 keeps its period at 173). Messages 1, 2 and 11 run at start.
     for (int k = 1; k <= 11; ++k) {
         const double id = kFirstTransmitId + k - 1;
         t.push_back({126 + 4 * k, "CAN transmit identifier", id, 0, 0, kMaxId29, {}, true});

@@ -22,14 +22,6 @@ constexpr uint32_t kId1 = 0x1A0;
 constexpr uint32_t kReceiveId = 0x100;
 constexpr int64_t kTenSecondsMs = 10000;
 
-// Both speed sensors: messages 1 (10 ms), 2 (100 ms) and 11 (1000 ms) run as
-// shipped.
-Options bothSpeedSensors() {
-    Options o;
-    o.hardware = "1000002";
-    return o;
-}
-
 int32_t half(const CanFrame& f, int firstByte) {
     uint32_t v = 0;
     for (int i = 3; i >= 0; --i) v = v << 8 | f.data[static_cast<size_t>(firstByte + i)];
@@ -61,7 +53,7 @@ protected:
         CanFrame frame;
     };
 
-    void startCan(const Options& options = bothSpeedSensors()) {
+    void startCan(const Options& options = {}) {
         start(options);
         can = std::make_unique<CanBroadcast>(*stator, adapter);
         can->onLog = [this](const std::string& line) { logLines.push_back(line); };
@@ -147,7 +139,7 @@ TEST_F(StatorOnCan, ChangesOverTheSerialLineTakeEffectAtTheNextFrame) {
 }
 
 TEST_F(StatorOnCan, TransmissionOffSendsNothingUntilSwitchedOn) {
-    start(bothSpeedSensors());
+    start();
     set(120, 0);
     can = std::make_unique<CanBroadcast>(*stator, adapter);
     adapter.onWrite = [this](const CanFrame& f) { sent.push_back({rt.nowMs(), f}); };
@@ -437,21 +429,6 @@ TEST_F(StatorOnCan, FloodSpreadsTheRateOverAllElevenIdentifiers) {
     const int64_t periods = rt.nowMs();
     rt.advance(1000);
     EXPECT_NEAR(countsSince(periods).at(kId1), 100, 1);
-}
-
-// The torque messages that run as shipped carry the speed of a fitted
-// sensor: the ones the CAN window's presets pick for the build.
-TEST(StatorCan, ShippedMessagesCarryTheFittedSpeedSensor) {
-    const std::pair<const char*, const char*> rows[] = {
-        {"1000001", "422 every 10 ms, 423 every 100 ms, 426 every 1000 ms; Torque=0 on 256"},
-        {"1000000", "416 every 10 ms, 417 every 100 ms, 426 every 1000 ms; Torque=0 on 256"},
-        {"1000002", "416 every 10 ms, 417 every 100 ms, 426 every 1000 ms; Torque=0 on 256"},
-        {"1000021",
-         "434 every 1000 ms, 435 every 1000 ms, 422 every 10 ms, 423 every 100 ms, 426 every "
-         "1000 ms; Torque=0 on 256"},
-    };
-    for (const auto& [hardware, expected] : rows)
-        EXPECT_EQ(describeCanMessages(ParameterStore(profileOf(hardware))), expected) << hardware;
 }
 
 TEST(CanData, HalvesAreWrittenInTheFormatOfCodes124And125) {
