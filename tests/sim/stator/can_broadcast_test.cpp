@@ -431,6 +431,21 @@ TEST_F(StatorOnCan, FloodSpreadsTheRateOverAllElevenIdentifiers) {
     EXPECT_NEAR(countsSince(periods).at(kId1), 100, 1);
 }
 
+// What stator-sim tells its user about the bus: the messages that run.
+TEST(StatorCan, DescriptionNamesTheMessagesThatRun) {
+    const std::pair<const char*, const char*> rows[] = {
+        {"1000001", "416 every 10 ms, 417 every 100 ms, 426 every 1000 ms; Torque=0 on 256"},
+        {"1000021",
+         "416 every 10 ms, 417 every 100 ms, 434 every 1000 ms, 435 every 1000 ms, 426 every "
+         "1000 ms; Torque=0 on 256"},
+    };
+    for (const auto& [hardware, expected] : rows)
+        EXPECT_EQ(describeCanMessages(ParameterStore(profileOf(hardware))), expected) << hardware;
+    ParameterStore allOff;
+    for (const int code : {133, 137, 173}) ASSERT_TRUE(allOff.write(code, 0));
+    EXPECT_EQ(describeCanMessages(allOff), "all messages off; Torque=0 on 256");
+}
+
 TEST(CanData, HalvesAreWrittenInTheFormatOfCodes124And125) {
     struct Row {
         const char* what;
