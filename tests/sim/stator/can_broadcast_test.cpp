@@ -22,9 +22,9 @@ constexpr uint32_t kId1 = 0x1A0;
 constexpr uint32_t kReceiveId = 0x100;
 constexpr int64_t kTenSecondsMs = 10000;
 
-int32_t half(const CanFrame& f, int firstByte) {
+int32_t half(const CanFrame& f, size_t firstByte) {
     uint32_t v = 0;
-    for (int i = 3; i >= 0; --i) v = v << 8 | f.data[static_cast<size_t>(firstByte + i)];
+    for (size_t i = 4; i-- > 0;) v = v << 8 | f.data[firstByte + i];
     return static_cast<int32_t>(v);
 }
 // As the CAN window decodes them: "Byte4-7" is data bytes 0..3.
@@ -39,8 +39,8 @@ CanFrame commandFrame(uint32_t id, int32_t command, uint8_t length = 8) {
     CanFrame f;
     f.id = id;
     f.length = length;
-    for (int i = 0; i < 4; ++i)
-        f.data[static_cast<size_t>(4 + i)] = static_cast<uint8_t>(uint32_t(command) >> (8 * i));
+    for (size_t i = 0; i < 4; ++i)
+        f.data[4 + i] = static_cast<uint8_t>(uint32_t(command) >> (8 * i));
     return f;
 }
 
@@ -402,7 +402,7 @@ TEST_F(StatorOnCan, ALostBusIsLoggedOnceAndRetriedEverySecond) {
     EXPECT_EQ(logTimes[1] - lost, 3 * CanBroadcast::kReconnectMs);
     ASSERT_GT(sent.size(), sentBefore);
     EXPECT_EQ(sent[sentBefore].atMs, logTimes[1]);
-    EXPECT_NEAR(countsSince(logTimes[1]).at(kId1), (rt.nowMs() - logTimes[1]) / 10, 1);
+    EXPECT_NEAR(countsSince(logTimes[1]).at(kId1), (rt.nowMs() - logTimes[1]) / 10.0, 1);
 }
 
 TEST_F(StatorOnCan, FloodSpreadsTheRateOverAllElevenIdentifiers) {
@@ -414,7 +414,7 @@ TEST_F(StatorOnCan, FloodSpreadsTheRateOverAllElevenIdentifiers) {
     int total = 0;
     ASSERT_EQ(counts.size(), 11u);  // also the messages whose period is off
     for (int k = 0; k < 11; ++k) {
-        EXPECT_NEAR(counts.at(kId1 + static_cast<uint32_t>(k)), 45000 / 11, 2) << k;
+        EXPECT_NEAR(counts.at(kId1 + static_cast<uint32_t>(k)), 45000.0 / 11, 2) << k;
         total += counts.at(kId1 + static_cast<uint32_t>(k));
     }
     EXPECT_NEAR(total, 45000, 2);

@@ -26,9 +26,9 @@ constexpr uint32_t kId11 = 0x1AA;  // message 11, every 1000 ms
 constexpr uint32_t kReceiveId = 0x100;
 constexpr double kRatedTorque = 200;  // the simulator's range 1
 
-int32_t half(const platform::CanFrame& f, int firstByte) {
+int32_t half(const platform::CanFrame& f, size_t firstByte) {
     uint32_t v = 0;
-    for (int i = 3; i >= 0; --i) v = v << 8 | f.data[static_cast<size_t>(firstByte + i)];
+    for (size_t i = 4; i-- > 0;) v = v << 8 | f.data[firstByte + i];
     return static_cast<int32_t>(v);
 }
 
