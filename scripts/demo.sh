@@ -80,6 +80,13 @@ done
 echo "demo: stator simulator (serial $SERIAL_NO, hardware $HARDWARE) on $(readlink "$link") as COM$COM"
 echo "demo: requests it receives are logged in $work/requests.log"
 echo "demo: its CAN messages are on $CAN_DEVICE (\"Measure\" > \"CAN\")"
+# A first start finds the CAN window set up for the messages the simulator sends;
+# a set-up the user saved is kept.
+settings_dir="$(dirname "$program")"
+if [[ -w "$settings_dir" && ! -e "$settings_dir/OptionCAN.ini" ]]; then
+    cp "$(dirname "$0")/demo-OptionCAN.ini" "$settings_dir/OptionCAN.ini"
+    echo "demo: CAN channels set up for the simulator in $settings_dir/OptionCAN.ini"
+fi
 status=0
 COMPORTS="$COM=$link" TORVEX_CAN_DEVICE="$CAN_DEVICE" "$program" "$@" || status=$?
 echo "demo: torvexconfig ended (exit code $status); stopping the simulator"
