@@ -39,6 +39,12 @@ add_project_test(torvex_mainwindow_tests
     LIBS torvex_mainwindow_ui sim_stator)
 target_include_directories(torvex_mainwindow_tests PRIVATE ${CMAKE_CURRENT_LIST_DIR})
 
+# The stator's commands from the main window and the speed sensor window.
+add_project_test(torvex_commands_tests
+    ${CMAKE_CURRENT_LIST_DIR}/mainwindow/command_menu_test.cpp
+    LIBS torvex_mainwindow_ui sim_stator)
+target_include_directories(torvex_commands_tests PRIVATE ${CMAKE_CURRENT_LIST_DIR})
+
 # The program's life as a process: the real program, scripted, against
 # stator-sim on a pseudo-terminal, in real time.
 add_executable(torvexconfig_life_driver ${CMAKE_CURRENT_LIST_DIR}/mainwindow/life_driver.cpp)
