@@ -44,6 +44,11 @@ add_project_test(torvex_commands_tests
     ${CMAKE_CURRENT_LIST_DIR}/mainwindow/command_menu_test.cpp
     LIBS torvex_mainwindow_ui sim_stator)
 target_include_directories(torvex_commands_tests PRIVATE ${CMAKE_CURRENT_LIST_DIR})
+# The speed sensor window and the range question over the main window, for a screenshot.
+add_executable(torvex_command_shot ${CMAKE_CURRENT_LIST_DIR}/mainwindow/command_shot.cpp)
+target_link_libraries(torvex_command_shot PRIVATE torvex_mainwindow_ui sim_stator)
+target_include_directories(torvex_command_shot PRIVATE ${CMAKE_CURRENT_LIST_DIR})
+project_warnings(torvex_command_shot)
 
 # The program's life as a process: the real program, scripted, against
 # stator-sim on a pseudo-terminal, in real time.

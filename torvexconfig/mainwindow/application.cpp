@@ -51,6 +51,8 @@ TorvexApplication::TorvexApplication(AppContext context) : context_(std::move(co
 }
 
 TorvexApplication::~TorvexApplication() {
+    // Bound to the main window's parameter set and commands.
+    speedSensor_.reset();
     // The main window closes first: it still uses the others.
     if (form1_) {
         form1_->onClosed = nullptr;

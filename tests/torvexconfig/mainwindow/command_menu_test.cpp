@@ -1,6 +1,7 @@
 // The stator's commands from the main window's menus and pop-ups, and the
 // speed sensor window, against the simulated stator on virtual time.
 #include "harness.h"
+#include "platform/gui/radio_group.h"
 #include "sim/stator/status_word.h"
 #include "torvexconfig/link/start_dialog.h"
 #include "torvexconfig/link/stator_connection.h"
@@ -16,6 +17,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QMenu>
+#include <QProgressBar>
 #include <QPushButton>
 
 #include <algorithm>
@@ -26,7 +28,7 @@ namespace st = sim::stator::status;
 
 namespace {
 
-constexpr const char* kReadAllStart = "$099<ESC>";  // read-all asks for the hardware code first
+constexpr const char* kReadAllStart = "$101<ESC>";  // the first code read-all asks for
 
 struct CommandMenuTest : ::testing::Test {
     TorvexWorld world;
@@ -129,16 +131,13 @@ TEST_F(CommandMenuTest, TestSignalTwiceSwitchesOnThenOffAndBothCaptionsFollow) {
 
 TEST_F(CommandMenuTest, CommandsResumeThePollOfTheDisplayMode) {
     connect();
-    struct Case {
-        bool graphOpen;
-        bool statusAfter, graphAfter;
-    } cases[] = {{false, true, false}, {true, false, true}};
-    for (const Case& c : cases) {
-        connection().Display1 = c.graphOpen;
+    for (const bool graphOpen : {false, true}) {
+        connection().Display1 = graphOpen;
         connection().TimerMessen->stop();
         form().Torque01->trigger();
-        EXPECT_EQ(connection().Timer_status->enabled(), c.statusAfter) << c.graphOpen;
-        EXPECT_EQ(connection().TimerMessen->enabled(), c.graphAfter) << c.graphOpen;
+        // Every request restarts the status poll, which idles while the graph is open.
+        EXPECT_TRUE(connection().Timer_status->enabled()) << graphOpen;
+        EXPECT_EQ(connection().TimerMessen->enabled(), graphOpen) << graphOpen;
     }
     connection().Display1 = false;
 }
