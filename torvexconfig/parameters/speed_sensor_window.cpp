@@ -3,8 +3,6 @@
 #include "form_binding.h"
 
 #include <QComboBox>
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -20,13 +18,10 @@ TForm_SpeedSensor::TForm_SpeedSensor(ParameterForm& form, TorqueCommands& comman
     setObjectName("Form_SpeedSensor");
     setWindowTitle(kCaption);
     auto* layout = new QVBoxLayout(this);
-    auto* row = new QHBoxLayout;
-    row->addWidget(new QLabel("Speed sensor", this));
     ComboBox1 = new QComboBox(this);
     ComboBox1->setObjectName("ComboBox1");
     ComboBox1->setMinimumWidth(kChoiceWidth);
-    row->addWidget(ComboBox1);
-    layout->addLayout(row);
+    layout->addWidget(ComboBox1);
     Button1 = new QPushButton("OK", this);
     Button1->setObjectName("Button1");
     layout->addWidget(Button1, 0, Qt::AlignHCenter);

@@ -37,9 +37,12 @@ int main(int argc, char** argv) {
                     torvex::TorqueCommands::kLowRangeQuestion, QMessageBox::Yes | QMessageBox::No,
                     &program.Form1());
     if (question) {
+        box.move(40, program.Form1().frameGeometry().bottom() + 20);
         box.show();
     } else {
         program.Form1().SetupSpeedSensors1->trigger();
+        // Beside the main window: without a window manager it has no frame.
+        program.Form_SpeedSensor().move(program.Form1().frameGeometry().right() + 20, 40);
         program.Form_SpeedSensor().ComboBox1->showPopup();
     }
     QTimer::singleShot(seconds * 1000, &app, &QApplication::quit);
