@@ -350,6 +350,38 @@ TEST_F(CommandMenuTest, SpeedSensorChoiceResetsTheOutputsAndOkReadsAll) {
     }
 }
 
+struct SensorAnswerCase {
+    const char* hardware;
+    bool silent;
+    int entry;
+    const char* output2Request;  // follows the sensor the stator says it uses
+    const char* shown;
+};
+
+TEST_F(CommandMenuTest, TheStatorsAnswerDecidesTheSensorAndOutputTwo) {
+    const SensorAnswerCase cases[] = {
+        // Speed sensor A only: the stator keeps it and says so.
+        {"1000001", false, 0, "$19711<CR>", "Speed A inductive"},
+        // No answer: the user's choice stands.
+        {"2000102", true, 0, "$1970<CR>", "Speed B mag/opt"},
+        {"2000102", true, 1, "$19711<CR>", "Speed A inductive"},
+    };
+    for (const SensorAnswerCase& c : cases) {
+        SCOPED_TRACE(std::string(c.hardware) + (c.silent ? " silent" : ""));
+        app.reset();
+        world.stators.clear();
+        connect(c.hardware);
+        stator->faults().silent = c.silent;
+        TForm_SpeedSensor& window = app->Form_SpeedSensor();
+        form().SetupSpeedSensors1->trigger();
+        window.ComboBox1->setCurrentIndex(c.entry);
+        const auto sent = commandsSinceMark();
+        ASSERT_EQ(sent.size(), 5u);
+        EXPECT_EQ(sent[3], c.output2Request);
+        EXPECT_EQ(window.ComboBox1->currentText().toStdString(), c.shown);
+    }
+}
+
 TEST_F(CommandMenuTest, ReadParameterPopUpFollowsTheRotorReadItem) {
     connect();
     EXPECT_EQ(form().ReadParameter2->isEnabled(), form().ReadParameter1->isEnabled());
