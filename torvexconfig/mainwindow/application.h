@@ -19,6 +19,7 @@ class TForm_MS;
 class TForm_AnalogS;
 class TForm_Status;
 class TForm_diagnose;
+class TFormReadParameter;
 
 // Owns the stator connection and creates the program's windows in their
 // fixed order (each reads its own settings as it is created), handing the
@@ -41,6 +42,7 @@ public:
     TForm_AnalogS& Form_AnalogS() { return *digital_; }
     TForm_Status& Form_Status() { return *status_; }
     TForm_diagnose& Form_diagnose() { return *diagnose_; }
+    TFormReadParameter& FormReadParameter() { return *readParameter_; }
     AppContext& context() { return context_; }
 
     // Shows the main window, says once what is wrong with the COM map, and
@@ -59,6 +61,7 @@ private:
     std::unique_ptr<TFormCOMSetup> comSetup2_;
     std::unique_ptr<TFortschrittAnzeige> progress_;
     std::unique_ptr<TForm_info> info_;
+    std::unique_ptr<TFormReadParameter> readParameter_;
     std::unique_ptr<TForm_Start> start_;
     std::unique_ptr<TForm_load> load_;
     std::unique_ptr<TForm_MS> graph_;

@@ -13,6 +13,7 @@
 #include "torvexconfig/parameters/parameter_host.h"
 #include "torvexconfig/parameters/parameter_writer.h"
 #include "torvexconfig/parameters/read_all.h"
+#include "torvexconfig/parameters/rotor_read.h"
 #include "torvexconfig/screen/screen_reader.h"
 #include "torvexconfig/screen/terminal_picture.h"
 
@@ -39,6 +40,7 @@ class TForm_MS;
 class TForm_AnalogS;
 class TForm_Status;
 class TForm_diagnose;
+class TFormReadParameter;
 class FormBinding;
 class MonitorBinding;
 class ParameterPanels;
@@ -55,6 +57,7 @@ struct Windows {
     TForm_AnalogS* Form_AnalogS = nullptr;
     TForm_Status* Form_Status = nullptr;
     TForm_diagnose* Form_diagnose = nullptr;
+    TFormReadParameter* FormReadParameter = nullptr;
 };
 
 // "Q7a/Q7b Config": the configuration program's main window. It shows the
@@ -64,6 +67,7 @@ class TForm1 : public QMainWindow,
                public MainMenu,
                public ParameterHost,
                public MonitorHost,
+               public RotorHost,
                private ScreenSink,
                private StatorConnection::Observer {
     Q_OBJECT
@@ -134,6 +138,12 @@ public:
     void SaveParameter1Click();
     void LoadParameter1Click();
 
+    // --- the rotor's own data ---
+    // The rotor read; also what the parameter edits' pop-up item runs.
+    void ReadParameter1Click();
+    RotorForm& rotorForm() { return rotorForm_; }
+    RotorRead& rotorRead() { return rotorRead_; }
+
     // --- ParameterHost ---
     void showMessage(const std::string& text) override;
     void closeLoadWindow() override;
@@ -145,6 +155,10 @@ public:
     void closeProgressWindow() override;
     void showStatusList(const std::vector<std::string>& lines) override;
     bool askYesNo(const std::string& caption, const std::string& text) override;
+
+    // --- RotorHost ---
+    void showProgressWindow(const std::string& caption) override;
+    void showRotorWindow() override;
 
     // --- controls ---
     QLineEdit* Art = nullptr;
@@ -194,6 +208,8 @@ private:
     // The live displays, alarm fields, flow indicator and range items follow
     // the monitoring state; the monitoring handlers are registered.
     void bindMonitor();
+    // The rotor window's fields follow the rotor form; "Save" runs the engine's.
+    void bindRotorWindow();
     void buildPopupMenu();
     // False for a range item the active range leaves disabled.
     bool rangeItemAllowed(const QAction* item) const;
@@ -215,6 +231,10 @@ private:
     TerminalPicture terminalPicture_;
     RotorScreenValues rotorScreen_;
     std::unique_ptr<ScreenReader> screenReader_;
+    RotorForm rotorForm_;
+    RotorRead rotorRead_;
+    // Declared after the form it binds: it lets go of it first.
+    std::unique_ptr<FormBinding> rotorBinding_;
     FormBinding* menuBinding_ = nullptr;
     MonitorBinding* monitorBinding_ = nullptr;
     // Menu items that have a handler.
