@@ -88,3 +88,7 @@ add_core_test(torvex_rotor_core_tests
     ${CMAKE_CURRENT_LIST_DIR}/parameters/rotor_read_test.cpp
     LIBS torvex_monitor_core sim_stator)
 target_include_directories(torvex_rotor_core_tests PRIVATE ${CMAKE_CURRENT_LIST_DIR})
+add_project_test(torvex_rotor_ui_tests
+    ${CMAKE_CURRENT_LIST_DIR}/parameters/rotor_window_test.cpp
+    LIBS torvex_mainwindow_ui sim_stator)
+target_include_directories(torvex_rotor_ui_tests PRIVATE ${CMAKE_CURRENT_LIST_DIR})

@@ -5,6 +5,7 @@
 #include "torvexconfig/parameters/form_binding.h"
 #include "torvexconfig/parameters/rotor_window.h"
 
+#include <QGroupBox>
 #include <QLineEdit>
 
 namespace torvex {
@@ -52,8 +53,8 @@ void TForm1::bindRotorWindow() {
     rotorBinding_ = std::make_unique<FormBinding>();
     for (const RotorFieldRow& row : kRotorFields)
         rotorBinding_->edit(*(w->*row.edit), rotorForm_.*row.control);
-    // Shown or hidden with the stator's second range.
-    for (QWidget* widget : w->range2Widgets()) rotorBinding_->state(*widget, form_.rotorRange2);
+    // The range-2 fields and their labels show with the stator's second range.
+    rotorBinding_->state(*w->Range2, form_.rotorRange2);
     w->onSave = [this] { rotorRead_.SaveClick(); };
 }
 

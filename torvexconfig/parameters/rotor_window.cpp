@@ -139,10 +139,6 @@ void TFormReadParameter::ExitClick() {
     close();
 }
 
-std::vector<QWidget*> TFormReadParameter::range2Widgets() const {
-    return {Range2, RatedTorque2, Sensitivity2P, Sensitivity2N, Label19, Label21, Label22, Label23};
-}
-
 std::vector<NamedControl> TFormReadParameter::namedControls() const {
     return {
         {"SerialNo", QLineEdit::staticMetaObject, SerialNo},

@@ -34,7 +34,7 @@ public:
     QLineEdit* RatedTorque1 = nullptr;
     QLineEdit* Sensitivity1P = nullptr;
     QLineEdit* Sensitivity1N = nullptr;
-    QGroupBox* Range2 = nullptr;
+    QGroupBox* Range2 = nullptr;  // hidden with all it holds on a single-range stator
     QLabel* Label19 = nullptr;
     QLabel* Label21 = nullptr;
     QLabel* Label22 = nullptr;
@@ -50,8 +50,6 @@ public:
     QPushButton* Save = nullptr;
     QPushButton* Exit = nullptr;
 
-    // The widgets a single-range stator hides.
-    std::vector<QWidget*> range2Widgets() const;
     std::vector<NamedControl> namedControls() const;
 };
 
