@@ -14,6 +14,7 @@
 #include "torvexconfig/parameters/parameter_writer.h"
 #include "torvexconfig/parameters/read_all.h"
 #include "torvexconfig/parameters/rotor_read.h"
+#include "torvexconfig/parameters/torque_commands.h"
 #include "torvexconfig/screen/screen_reader.h"
 #include "torvexconfig/screen/terminal_picture.h"
 
@@ -41,6 +42,7 @@ class TForm_AnalogS;
 class TForm_Status;
 class TForm_diagnose;
 class TFormReadParameter;
+class TForm_SpeedSensor;
 class FormBinding;
 class MonitorBinding;
 class ParameterPanels;
@@ -58,6 +60,7 @@ struct Windows {
     TForm_Status* Form_Status = nullptr;
     TForm_diagnose* Form_diagnose = nullptr;
     TFormReadParameter* FormReadParameter = nullptr;
+    TForm_SpeedSensor* Form_SpeedSensor = nullptr;
 };
 
 // "Q7a/Q7b Config": the configuration program's main window. It shows the
@@ -68,6 +71,7 @@ class TForm1 : public QMainWindow,
                public ParameterHost,
                public MonitorHost,
                public RotorHost,
+               public CommandHost,
                private ScreenSink,
                private StatorConnection::Observer {
     Q_OBJECT
@@ -143,6 +147,21 @@ public:
     void ReadParameter1Click();
     RotorForm& rotorForm() { return rotorForm_; }
     RotorRead& rotorRead() { return rotorRead_; }
+    // --- the stator's commands (command_menu.cpp) ---
+    TorqueCommands& commands() { return commands_; }
+    void Torque01Click();
+    void estSignal1Click();
+    void Torque0Click();
+    void TestSignal1Click();
+    void SetupInducticePowerSupply1Click();
+    void SetupSpeedSensors1Click();
+    void SpecialRZFunction1Click();
+    void LowRange1Click();
+    void HighRange1Click();
+    // The parameter edits' pop-up: the rotor read of "Read &Parameter from rotor".
+    void ReadParameter2Click();
+    // --- CommandHost ---
+    void showProgressWindow(const std::string& caption) override;
 
     // --- ParameterHost ---
     void showMessage(const std::string& text) override;
@@ -156,8 +175,7 @@ public:
     void showStatusList(const std::vector<std::string>& lines) override;
     bool askYesNo(const std::string& caption, const std::string& text) override;
 
-    // --- RotorHost ---
-    void showProgressWindow(const std::string& caption) override;
+    // --- RotorHost (its progress window is CommandHost's) ---
     void showRotorWindow() override;
 
     // --- controls ---
@@ -172,6 +190,9 @@ public:
     QAction* Torque0 = nullptr;
     QAction* TestSignal1 = nullptr;
     QAction* ShowFrequency1 = nullptr;
+    // On the test report edits: "Read Parameter".
+    QMenu* PopupMenu2 = nullptr;
+    QAction* ReadParameter2 = nullptr;
 
     QString statusText() const;
     void setStatusText(const QString& text);
@@ -211,6 +232,8 @@ private:
     // The rotor window's fields follow the rotor form; "Save" runs the engine's.
     void bindRotorWindow();
     void buildPopupMenu();
+    // The commands' menu items, pop-up items and captions (command_menu.cpp).
+    void bindCommands();
     // False for a range item the active range leaves disabled.
     bool rangeItemAllowed(const QAction* item) const;
     // The window follows the width the form gives.
@@ -224,6 +247,7 @@ private:
     ParameterForm form_;
     ParameterWriter writer_;
     ReadAll readAll_;
+    TorqueCommands commands_;
     ParameterFiles files_;
     MonitorForm monitor_;
     std::unique_ptr<StatusMonitor> statusMonitor_;

@@ -1,7 +1,6 @@
 // "Read &Parameter from rotor" of the "&Torquemeter" menu and the rotor window.
 #include "main_window.h"
 
-#include "small_windows.h"
 #include "torvexconfig/parameters/form_binding.h"
 #include "torvexconfig/parameters/rotor_window.h"
 
@@ -33,11 +32,6 @@ const RotorFieldRow kRotorFields[] = {
 
 void TForm1::ReadParameter1Click() {
     rotorRead_.ReadParameter1Click();
-}
-
-void TForm1::showProgressWindow(const std::string& caption) {
-    if (windows_.FortschrittAnzeige)
-        windows_.FortschrittAnzeige->showOperation(QString::fromStdString(caption));
 }
 
 void TForm1::showRotorWindow() {
