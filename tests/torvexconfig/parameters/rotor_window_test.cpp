@@ -177,6 +177,15 @@ TEST_F(RotorWindowTest, SaveCopiesIntoTheMainWindowAndSendAllWritesIt) {
     EXPECT_TRUE(requested("$1021.2500<CR>"));
 }
 
+// The parameter edits' pop-up item runs the same read.
+TEST_F(RotorWindowTest, ThePopUpItemReadsTheRotorToo) {
+    connect();
+    form().ReadParameter2->trigger();
+    EXPECT_TRUE(requested("$060"));
+    EXPECT_TRUE(window().isVisible());
+    EXPECT_EQ(window().RatedTorque1->text(), "1500");
+}
+
 TEST_F(RotorWindowTest, ExitClosesWithoutTouchingTheMainWindow) {
     connect();
     form().ReadParameter1->trigger();
