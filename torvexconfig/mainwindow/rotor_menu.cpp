@@ -35,10 +35,7 @@ void TForm1::ReadParameter1Click() {
 }
 
 void TForm1::showRotorWindow() {
-    if (TFormReadParameter* w = windows_.FormReadParameter) {
-        w->show();
-        w->raise();
-    }
+    if (TFormReadParameter* w = windows_.FormReadParameter) w->showOver(*this);
 }
 
 void TForm1::bindRotorWindow() {

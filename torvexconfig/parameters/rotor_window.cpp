@@ -130,6 +130,14 @@ TFormReadParameter::TFormReadParameter(QWidget* parent) : QWidget(parent, Qt::Wi
     requireNamedControls(*this, namedControls());
 }
 
+void TFormReadParameter::showOver(const QWidget& owner) {
+    adjustSize();
+    const QRect frame = owner.frameGeometry();
+    move(frame.center() - QPoint(width() / 2, height() / 2));
+    show();
+    raise();
+}
+
 void TFormReadParameter::SaveClick() {
     if (onSave) onSave();
     close();

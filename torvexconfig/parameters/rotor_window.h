@@ -24,6 +24,10 @@ public:
 
     explicit TFormReadParameter(QWidget* parent = nullptr);
 
+    // Shown in the middle of the owner, as small as its fields allow (the
+    // range-2 group may have been hidden since the last time).
+    void showOver(const QWidget& owner);
+
     // "Save": runs onSave, then closes.
     void SaveClick();
     // "Exit": closes.
