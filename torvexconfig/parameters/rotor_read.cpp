@@ -132,6 +132,8 @@ void RotorRead::waitForStatus() {
            connection_.WatchTick - start < kStatusWaitTicks)
         connection_.runtime().processMessages();
     connection_.ResponseError = !connection_.StatusSeen;
+    // The status poll gives the cursor back; without a link it never runs.
+    if (!connection_.serialActive()) host_.setBusy(false);
     // Only a status word that came after the transfer speaks of it.
     if (connection_.ResponseError) return;
     const auto word = platform::parseInt(platform::trim(status1_.text()));

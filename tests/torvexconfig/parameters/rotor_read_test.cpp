@@ -217,6 +217,8 @@ TEST(RotorRead, WithoutALinkItEndsAtOnce) {
     EXPECT_TRUE(w.connection.ResponseError);
     EXPECT_EQ(w.rotorHost.windowShown, 0);
     EXPECT_TRUE(w.rotorHost.messages.empty());
+    // No status poll will give the cursor back.
+    EXPECT_EQ(w.rotorHost.busy, std::vector<bool>({true, false}));
 }
 
 TEST(RotorRead, SaveCopiesTheReportAndLetsTheStatorTakeItOver) {
