@@ -146,7 +146,7 @@ void BM_Replot(benchmark::State& state) {
     report(state, ms);
     checkDrawn(state, fixture);
 }
-BENCHMARK(BM_Replot)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_Replot)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(200);
 
 void BM_Append16(benchmark::State& state) {
     FilledPlot& fixture = filledPlot();
@@ -183,6 +183,6 @@ void BM_ReplotWhileArriving(benchmark::State& state) {
     report(state, append, "append_");
     checkDrawn(state, fixture);
 }
-BENCHMARK(BM_ReplotWhileArriving)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_ReplotWhileArriving)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(200);
 
 }  // namespace
