@@ -57,6 +57,7 @@ TimePlot::TimePlot(double timeSpanSeconds, const QString& timeFormat, std::vecto
         graph->setPen(QPen(setup.colour, kPenWidth));
         // The envelope is already at most two points a pixel column.
         graph->setAdaptiveSampling(false);
+        graph->setAntialiased(false);
         graphs_.push_back(graph);
         const int capacity = setup.capacity;
         channels_.push_back({std::move(setup), PlotSeries(capacity)});
