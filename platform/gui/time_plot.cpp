@@ -135,9 +135,10 @@ void TimePlot::growAxis(int index, double value) {
 void TimePlot::scheduleReplot() {
     if (replotTimer_->isActive()) return;
     // Points come in bursts: draw once when the event loop gets to it, and
-    // not more often than the eye needs.
-    const qint64 since = sinceReplot_.isValid() ? sinceReplot_.elapsed() : kMinReplotIntervalMs;
-    replotTimer_->start(static_cast<int>(std::max<qint64>(0, kMinReplotIntervalMs - since)));
+    // not more often than the interval. Only the paint waits for it; what
+    // the plot holds is always up to date.
+    const qint64 since = sinceReplot_.isValid() ? sinceReplot_.elapsed() : replotInterval_;
+    replotTimer_->start(static_cast<int>(std::max<qint64>(0, replotInterval_ - since)));
 }
 
 void TimePlot::replotNow() {

@@ -7,6 +7,7 @@
 #include <QTimeZone>
 #include <QWidget>
 
+#include <algorithm>
 #include <chrono>
 #include <optional>
 #include <string>
@@ -48,7 +49,7 @@ public:
         int capacity;  // points kept
     };
 
-    // Redraws at most this often however fast points come.
+    // By default redraws at most every 40 ms however fast points come.
     static constexpr int kMinReplotIntervalMs = 40;
 
     TimePlot(double timeSpanSeconds, const QString& timeFormat, std::vector<AxisSetup> axes,
@@ -113,6 +114,10 @@ public:
 
     // Redraws at once (the plot otherwise redraws when it gets to it).
     void replotNow();
+    // The shortest time between two redraws that new points ask for: a
+    // window that must spare the processor can draw less often.
+    int replotInterval() const { return replotInterval_; }
+    void setReplotInterval(int ms) { replotInterval_ = std::max(0, ms); }
 
     QCustomPlot* plot() const { return plot_; }
 
@@ -141,6 +146,7 @@ private:
     QCustomPlot* plot_;
     QTimer* replotTimer_;
     QElapsedTimer sinceReplot_;
+    int replotInterval_ = kMinReplotIntervalMs;
     double timeSpan_;
     bool scrolling_ = true;
     std::vector<AxisSetup> axisSetups_;

@@ -229,6 +229,13 @@ TEST_F(TimePlotTest, BurstOfPointsRedrawsOnce) {
         EXPECT_TRUE(redraws.wait(1000)) << "the burst is drawn";
     }
     EXPECT_EQ(redraws.count(), 1);
+
+    // Within the interval after a redraw, new points wait for the next one.
+    plot->setReplotInterval(60000);
+    plot->addPoint(0, kStart + 2s, 1);
+    QApplication::processEvents();
+    EXPECT_EQ(redraws.count(), 1);
+    EXPECT_EQ(plot->pointCount(0), 335) << "the point is kept all the same";
 }
 
 }  // namespace
