@@ -110,10 +110,13 @@ uint32_t QtCanAdapter::close() {
 
 uint32_t QtCanAdapter::read(CanFrame& frame) {
     if (!device_) return kStatusQueueEmpty;
-    // Error and remote frames are not data for the program: skip them.
+    // Error and remote frames are not data for the program: skip them. A
+    // device that lost its connection (virtualcan's server went away) keeps
+    // its queue but refuses to hand it out: nothing more to read then.
     QCanBusFrame f;
     do {
-        if (device_->framesAvailable() == 0) return kStatusQueueEmpty;
+        if (device_->state() != QCanBusDevice::ConnectedState || device_->framesAvailable() == 0)
+            return kStatusQueueEmpty;
         f = device_->readFrame();
     } while (!f.isValid() || f.frameType() != QCanBusFrame::DataFrame);
     frame.id = f.frameId();

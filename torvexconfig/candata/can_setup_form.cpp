@@ -46,7 +46,8 @@ int CanSetupForm::recordIntervalMs() const {
 
 const std::vector<CanColour>& canColourList() {
     // Standard colours first, then extended and system colours (with the
-    // values a light desktop theme gives them), then the custom entry.
+    // values a light desktop theme gives them), the house colours of the
+    // three plot axes, then the custom entry.
     static const std::vector<CanColour> colours = {
         {"Black", 0x000000},
         {"Maroon", 0x800000},
@@ -79,6 +80,9 @@ const std::vector<CanColour>& canColourList() {
         {"Info Background", 0xFFFFE1},
         {"Window", 0xFFFFFF},
         {"Window Text", 0x000000},
+        {"Torque Teal", 0x008784},
+        {"Speed Aubergine", 0x4F2454},
+        {"Temperature Orange", 0xE74011},
         {"Custom...", 0x000000},
     };
     return colours;

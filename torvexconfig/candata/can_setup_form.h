@@ -45,6 +45,8 @@ struct CanSetupForm {
 };
 
 // The colour list every "Color" box shows; the ini stores indexes into it.
+// It holds the house colours rows 0..2 get by default, so the box can show
+// them and the file keeps them.
 struct CanColour {
     const char* name;
     unsigned rgb;  // 0xRRGGBB
