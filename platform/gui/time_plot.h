@@ -103,8 +103,8 @@ public:
     // channels; the fitted length becomes the span new points scroll with.
     void zoomToFit();
 
-    // What the plot draws of a channel for the current window: see
-    // PlotSeries::envelope.
+    // What the plot was handed to draw of a channel at its last redraw (see
+    // PlotSeries::envelope); nothing for a hidden channel.
     std::vector<PlotPoint> drawnPoints(int channel) const;
     // The shown channels' points in the visible window (see plotCsv).
     std::string visibleCsv(const QTimeZone& zone = QTimeZone::systemTimeZone()) const;
