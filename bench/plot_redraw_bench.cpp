@@ -11,7 +11,7 @@
 // - ReplotWhileArriving: 45 points a channel arrive between two redraws,
 //   the time axis scrolls; append_p95_ms is the cost of that batch;
 // - Envelope16: the part of a redraw spent in the point store.
-// Each case checks afterwards that the channels' colours are on screen.
+// The redraw cases check afterwards that channel 1's colour is on screen.
 #include "platform/gui/time_plot.h"
 
 #include <qcustomplot.h>
