@@ -12,6 +12,10 @@
 
 namespace platform {
 
+namespace {
+constexpr int kPointsPerLine = 64 / sizeof(double);
+}  // namespace
+
 PlotSeries::PlotSeries(int capacity)
     : capacity_(capacity),
       storage_((capacity + kBlock - 1) / kBlock * kBlock),
@@ -230,7 +234,9 @@ void PlotSeries::envelope(double from, double to, int columns, std::vector<PlotP
             if (const int ahead = i + 2 * perColumn; ahead < last) {
                 const auto s = static_cast<size_t>(slot(ahead));
                 __builtin_prefetch(&times_[s]);
-                __builtin_prefetch(&values_[s]);
+                const int n = std::min(perColumn, storage_ - static_cast<int>(s));
+                for (int k = 0; k < n; k += kPointsPerLine) __builtin_prefetch(&values_[s + k]);
+                __builtin_prefetch(&blocks_[s / kBlock]);
             }
             const int j = c == columns ? last : columnEnd(from + c * width, i, last, i + perColumn);
             if (j > i) {
