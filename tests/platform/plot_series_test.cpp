@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <clocale>
 #include <cmath>
+#include <ostream>
 #include <random>
 #include <set>
 #include <string>
@@ -25,6 +26,10 @@ struct RingCase {
     int capacity;
     int appended;
 };
+
+void PrintTo(const RingCase& c, std::ostream* os) {
+    *os << "capacity " << c.capacity << ", " << c.appended << " appended";
+}
 
 class PlotSeriesRing : public ::testing::TestWithParam<RingCase> {};
 
@@ -73,6 +78,10 @@ struct LateCase {
     std::vector<double> times;
     std::vector<double> kept;
 };
+
+void PrintTo(const LateCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class PlotSeriesLate : public ::testing::TestWithParam<LateCase> {};
 
@@ -163,6 +172,10 @@ struct EnvelopeCase {
     int lateEvery = 0;  // every so many points one comes late, a clock set back
 };
 
+void PrintTo(const EnvelopeCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class PlotSeriesEnvelope : public ::testing::TestWithParam<EnvelopeCase> {};
 
 TEST_P(PlotSeriesEnvelope, EqualsThePointByPointResult) {
@@ -234,6 +247,10 @@ struct SpikeCase {
     double window;  // seconds shown, ending at the newest point
     int columns;
 };
+
+void PrintTo(const SpikeCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class PlotSeriesSpike : public ::testing::TestWithParam<SpikeCase> {};
 
