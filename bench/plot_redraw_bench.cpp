@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <memory>
 #include <random>
@@ -84,6 +85,7 @@ struct FilledPlot {
             {"Temperature", "°C", 0, 100, QColor(231, 64, 17)},
         };
         std::vector<platform::TimePlot::ChannelSetup> channels;
+        channels.reserve(kChannels);
         for (int c = 0; c < kChannels; ++c)
             channels.push_back({QString("Channel %1").arg(c + 1), QString("Value %1").arg(c + 1),
                                 c % 3, channelColour(c), kPoints});
@@ -143,7 +145,7 @@ FilledPlot& filledPlot() {
 double percentile(std::vector<double> samples, double p) {
     if (samples.empty()) return 0;
     std::sort(samples.begin(), samples.end());
-    const auto i = static_cast<size_t>(p * static_cast<double>(samples.size() - 1) + 0.5);
+    const auto i = static_cast<size_t>(std::lround(p * static_cast<double>(samples.size() - 1)));
     return samples[std::min(i, samples.size() - 1)];
 }
 

@@ -138,9 +138,9 @@ private:
     // Hands every shown graph the envelope of the time window in `columns`.
     void refreshGraphs(int columns);
     int plotColumns() const;
-    Channel& channel(int index);
-    const Channel& channel(int index) const;
-    QCPAxis* axis(int index) const;
+    Channel& channelAt(int index);
+    const Channel& channelAt(int index) const;
+    QCPAxis* axisAt(int index) const;
     void scrollTo(double newest);
 
     QCustomPlot* plot_;

@@ -16,6 +16,7 @@ namespace {
 
 std::vector<PlotPoint> allPoints(const PlotSeries& s) {
     std::vector<PlotPoint> points;
+    points.reserve(static_cast<size_t>(s.size()));
     for (int i = 0; i < s.size(); ++i) points.push_back(s.at(i));
     return points;
 }
