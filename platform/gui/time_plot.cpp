@@ -10,6 +10,9 @@
 namespace platform {
 
 namespace {
+// One pixel and no antialiasing: the raster engine then draws a line pixel
+// by pixel. A 1.5 pixel pen went through the path stroker and took seconds
+// for 16 dense channels; antialiasing doubled a redraw.
 constexpr double kPenWidth = 1.0;
 
 double seconds(TimePlot::WallClock when) {
@@ -57,7 +60,7 @@ TimePlot::TimePlot(double timeSpanSeconds, const QString& timeFormat, std::vecto
         graph->setPen(QPen(setup.colour, kPenWidth));
         // The envelope is already at most two points a pixel column.
         graph->setAdaptiveSampling(false);
-        graph->setAntialiased(false);
+        graph->setAntialiased(false);  // see kPenWidth
         graphs_.push_back(graph);
         const int capacity = setup.capacity;
         channels_.push_back({std::move(setup), PlotSeries(capacity)});
