@@ -12,7 +12,7 @@ namespace platform {
 namespace {
 // One pixel and no antialiasing: the raster engine then draws a line pixel
 // by pixel. A 1.5 pixel pen went through the path stroker and took seconds
-// for 16 dense channels; antialiasing doubled a redraw.
+// for 16 dense channels; antialiasing made a redraw 1.6 times as long.
 constexpr double kPenWidth = 1.0;
 
 double seconds(TimePlot::WallClock when) {
