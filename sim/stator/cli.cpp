@@ -78,6 +78,11 @@ OptionTable optionTable(CommandLine& cl) {
             flag("--short", "replies without padding (under 14 bytes)", f.shortReplies),
             integer("--truncate", "N", "send only the first N bytes of each reply", 1, kMaxTruncate,
                     [&f](long long n) { f.truncateAfter = static_cast<int>(n); }),
+            flag("--rotor-unreadable", "rotor data fail their check: a transfer ends with bit 14",
+                 f.rotorUnreadable),
+            flag("--rotor-silent",
+                 "the rotor never answers: no status reply for a minute after a transfer request",
+                 f.rotorSilent),
         }};
 }
 

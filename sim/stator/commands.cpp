@@ -72,12 +72,17 @@ double clearStatus(StatorSim& s) {
     return 0;
 }
 
+// Without a rotor there is no IR carrier: the stator knows at once that
+// nothing can be read. Otherwise the transfer runs; update() ends it.
 double rotorTransfer(StatorSim& s) {
-    if (!s.state().rotorPresent) {
-        s.state().statusMessage = status::kMsgCannotRead;
+    StatorState& st = s.state();
+    if (!st.rotorPresent) {
+        st.statusMessage = status::kMsgCannotRead;
         return 0;
     }
-    s.refreshRotorTemperatures();
+    st.rotorTransferRunning = true;
+    st.rotorTransferDoneAtMs =
+        s.nowMs() + (s.faults().rotorSilent ? kRotorGiveUpMs : kRotorTransferMs);
     return 1;
 }
 
@@ -172,7 +177,7 @@ std::map<int, Command> buildTable() {
     t[53] = action(clearStatus);
     t[60] = action(rotorTransfer);
     t[74] = action(takeOverRotorData);
-    t[100] = value(0, [](StatorSim& s) { return static_cast<double>(s.statusWord()); });
+    t[kStatusCode] = value(0, [](StatorSim& s) { return static_cast<double>(s.statusWord()); });
     t[112] = setting(0, activeRange, switchRange);
     t[113] = action(startSupplySetup);
     // Rotor data (067 is not used).

@@ -12,6 +12,12 @@ struct Faults {
     int noiseOneIn = 0;          // > 0: about one reply byte in n is corrupted
     bool shortReplies = false;   // value without padding, so replies stay under 14 bytes
     int truncateAfter = 0;       // > 0: only the first N bytes of each reply leave
+    // The rotor's data fail their check: a transfer ends with "Cannot read
+    // parameter" (status bit 14).
+    bool rotorUnreadable = false;
+    // The rotor takes the transfer request but never answers: the stator
+    // waits for it (no status reply) until it gives up with bit 14.
+    bool rotorSilent = false;
 };
 
 // Normal delay between a request's last byte and the reply's first: the

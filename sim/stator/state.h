@@ -6,6 +6,13 @@
 
 namespace sim::stator {
 
+// A transfer of the rotor's data over the IR link (code 060): twelve values,
+// each sent several times and checked, take a few seconds.
+constexpr int64_t kRotorTransferMs = 3000;
+// A rotor that does not answer: the firmware keeps asking for a minute, far
+// longer than the configuration program waits, before it reports bit 14.
+constexpr int64_t kRotorGiveUpMs = 60000;
+
 // The test-report data the rotor carries (codes 061-066, 068).
 struct RotorData {
     double sensitivity1P = 0;
@@ -52,6 +59,10 @@ struct StatorState {
 
     bool rotorPresent = true;
     RotorData rotor;
+    // A transfer of the rotor's data (code 060) in progress: the stator
+    // answers no status request until it ends.
+    bool rotorTransferRunning = false;
+    int64_t rotorTransferDoneAtMs = 0;
 };
 
 }  // namespace sim::stator

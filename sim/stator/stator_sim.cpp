@@ -90,6 +90,14 @@ void StatorSim::update() {
         state_.supplySetupRunning = false;
         state_.statusMessage = status::kMsgSupplyFound;
     }
+    if (state_.rotorTransferRunning && now >= state_.rotorTransferDoneAtMs) {
+        state_.rotorTransferRunning = false;
+        if (faults_.rotorSilent || faults_.rotorUnreadable) {
+            state_.statusMessage = status::kMsgCannotRead;
+        } else {
+            refreshRotorTemperatures();
+        }
+    }
     latchAlarms(now);
 }
 
@@ -158,6 +166,9 @@ std::optional<StatorSim::Answer> StatorSim::handle(const Request& request) {
         request.isRead() ? std::nullopt : platform::parseDouble(request.valueText);
     const bool written = parsed.has_value();
     const double value = parsed.value_or(0.0);
+
+    // The status word waits for a running rotor transfer.
+    if (request.code == kStatusCode && state_.rotorTransferRunning) return std::nullopt;
 
     const auto& commands = commandTable();
     if (const auto it = commands.find(request.code); it != commands.end()) {

@@ -4,6 +4,9 @@
 
 namespace sim::stator {
 
+// The code the status word is read with.
+constexpr int kStatusCode = 100;
+
 // The stator's status word (code 100).
 namespace status {
 constexpr uint32_t kTestSignal = 0x1;

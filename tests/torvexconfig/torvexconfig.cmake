@@ -93,3 +93,13 @@ target_include_directories(torvex_screen_ui_tests PRIVATE ${CMAKE_CURRENT_LIST_D
 # CAN data acquisition: the set-up and the graph, each with its own list.
 include(${CMAKE_CURRENT_LIST_DIR}/candata/setup_tests.cmake OPTIONAL)
 include(${CMAKE_CURRENT_LIST_DIR}/candata/graph_tests.cmake OPTIONAL)
+
+# The rotor read with the status poll running, no widgets; its window in the program.
+add_core_test(torvex_rotor_core_tests
+    ${CMAKE_CURRENT_LIST_DIR}/parameters/rotor_read_test.cpp
+    LIBS torvex_monitor_core sim_stator)
+target_include_directories(torvex_rotor_core_tests PRIVATE ${CMAKE_CURRENT_LIST_DIR})
+add_project_test(torvex_rotor_ui_tests
+    ${CMAKE_CURRENT_LIST_DIR}/parameters/rotor_window_test.cpp
+    LIBS torvex_mainwindow_ui sim_stator)
+target_include_directories(torvex_rotor_ui_tests PRIVATE ${CMAKE_CURRENT_LIST_DIR})

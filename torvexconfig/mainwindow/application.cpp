@@ -10,6 +10,7 @@
 #include "torvexconfig/monitor/digital_display_window.h"
 #include "torvexconfig/monitor/serial_graph_window.h"
 #include "torvexconfig/monitor/status_window.h"
+#include "torvexconfig/parameters/rotor_window.h"
 #include "torvexconfig/parameters/speed_sensor_window.h"
 
 #include <QApplication>
@@ -26,6 +27,7 @@ TorvexApplication::TorvexApplication(AppContext context) : context_(std::move(co
     comSetup2_ = std::make_unique<TFormCOMSetup>(context_, TFormCOMSetup::kTestPort);
     progress_ = std::make_unique<TFortschrittAnzeige>();
     info_ = std::make_unique<TForm_info>(context_);
+    readParameter_ = std::make_unique<TFormReadParameter>();
     graph_ = std::make_unique<TForm_MS>();
     start_ = std::make_unique<TForm_Start>(context_, *comSetup_, *connection_);
     digital_ = std::make_unique<TForm_AnalogS>();
@@ -45,6 +47,7 @@ TorvexApplication::TorvexApplication(AppContext context) : context_(std::move(co
     windows.Form_AnalogS = digital_.get();
     windows.Form_Status = status_.get();
     windows.Form_diagnose = diagnose_.get();
+    windows.FormReadParameter = readParameter_.get();
     windows.Form_SpeedSensor = speedSensor_.get();
     form1_->setWindows(windows);
     form1_->onClosed = [this] { mainWindowClosed(); };

@@ -19,6 +19,7 @@ class TForm_MS;
 class TForm_AnalogS;
 class TForm_Status;
 class TForm_diagnose;
+class TFormReadParameter;
 class TForm_SpeedSensor;
 
 // Owns the stator connection and creates the program's windows in their
@@ -42,6 +43,7 @@ public:
     TForm_AnalogS& Form_AnalogS() { return *digital_; }
     TForm_Status& Form_Status() { return *status_; }
     TForm_diagnose& Form_diagnose() { return *diagnose_; }
+    TFormReadParameter& FormReadParameter() { return *readParameter_; }
     TForm_SpeedSensor& Form_SpeedSensor() { return *speedSensor_; }
     AppContext& context() { return context_; }
 
@@ -61,6 +63,7 @@ private:
     std::unique_ptr<TFormCOMSetup> comSetup2_;
     std::unique_ptr<TFortschrittAnzeige> progress_;
     std::unique_ptr<TForm_info> info_;
+    std::unique_ptr<TFormReadParameter> readParameter_;
     std::unique_ptr<TForm_Start> start_;
     std::unique_ptr<TForm_load> load_;
     std::unique_ptr<TForm_MS> graph_;

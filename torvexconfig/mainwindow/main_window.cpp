@@ -69,6 +69,7 @@ const MenuHandlerRow kMenuHandlers[] = {
     {&MainMenu::LoadParameter1, &TForm1::LoadParameter1Click},
     {&MainMenu::Serial1, &TForm1::Serial1Click},
     {&MainMenu::Diagnostics1, &TForm1::Diagnostics1Click},
+    {&MainMenu::ReadParameter1, &TForm1::ReadParameter1Click},
 };
 
 // Live displays of the "Measurement" and temperature panels, by name.
@@ -136,7 +137,8 @@ TForm1::TForm1(AppContext& context, StatorConnection& connection, QWidget* paren
           std::make_unique<StatusMonitor>(connection, form_, monitor_, *this, readAll_, writer_)),
       fastPoll_(std::make_unique<FastPoll>(connection, form_, monitor_)),
       screenReader_(std::make_unique<ScreenReader>(connection, form_, terminalPicture_,
-                                                   static_cast<ScreenSink&>(*this))) {
+                                                   static_cast<ScreenSink&>(*this))),
+      rotorRead_(connection, form_, rotorForm_, monitor_.Status1, *this) {
     setObjectName("Form1");
     DefaultConfiguration = ParameterFiles::defaultsPath();
     setWindowTitle(kCaption);
@@ -361,6 +363,7 @@ void TForm1::setWindows(const Windows& windows) {
         d->onLedDoubleClick = [this](int led) { statusMonitor_->alarmLedDoubleClick(led); };
         d->onClosed = [this] { statusMonitor_->diagnosisClosed(); };
     }
+    bindRotorWindow();
 }
 
 void TForm1::Serial1Click() {

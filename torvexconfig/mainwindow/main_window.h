@@ -13,6 +13,7 @@
 #include "torvexconfig/parameters/parameter_host.h"
 #include "torvexconfig/parameters/parameter_writer.h"
 #include "torvexconfig/parameters/read_all.h"
+#include "torvexconfig/parameters/rotor_read.h"
 #include "torvexconfig/parameters/torque_commands.h"
 #include "torvexconfig/screen/screen_reader.h"
 #include "torvexconfig/screen/terminal_picture.h"
@@ -40,6 +41,7 @@ class TForm_MS;
 class TForm_AnalogS;
 class TForm_Status;
 class TForm_diagnose;
+class TFormReadParameter;
 class TForm_SpeedSensor;
 class FormBinding;
 class MonitorBinding;
@@ -57,6 +59,7 @@ struct Windows {
     TForm_AnalogS* Form_AnalogS = nullptr;
     TForm_Status* Form_Status = nullptr;
     TForm_diagnose* Form_diagnose = nullptr;
+    TFormReadParameter* FormReadParameter = nullptr;
     TForm_SpeedSensor* Form_SpeedSensor = nullptr;
 };
 
@@ -67,6 +70,7 @@ class TForm1 : public QMainWindow,
                public MainMenu,
                public ParameterHost,
                public MonitorHost,
+               public RotorHost,
                public CommandHost,
                private ScreenSink,
                private StatorConnection::Observer {
@@ -138,6 +142,11 @@ public:
     void SaveParameter1Click();
     void LoadParameter1Click();
 
+    // --- the rotor's own data ---
+    // The rotor read; also what the parameter edits' pop-up item runs.
+    void ReadParameter1Click();
+    RotorForm& rotorForm() { return rotorForm_; }
+    RotorRead& rotorRead() { return rotorRead_; }
     // --- the stator's commands (command_menu.cpp) ---
     TorqueCommands& commands() { return commands_; }
     void Torque01Click();
@@ -165,6 +174,9 @@ public:
     void closeProgressWindow() override;
     void showStatusList(const std::vector<std::string>& lines) override;
     bool askYesNo(const std::string& caption, const std::string& text) override;
+
+    // --- RotorHost (its progress window is CommandHost's) ---
+    void showRotorWindow() override;
 
     // --- controls ---
     QLineEdit* Art = nullptr;
@@ -217,6 +229,8 @@ private:
     // The live displays, alarm fields, flow indicator and range items follow
     // the monitoring state; the monitoring handlers are registered.
     void bindMonitor();
+    // The rotor window's fields follow the rotor form; "Save" runs the engine's.
+    void bindRotorWindow();
     void buildPopupMenu();
     // The commands' menu items, pop-up items and captions (command_menu.cpp).
     void bindCommands();
@@ -241,6 +255,10 @@ private:
     TerminalPicture terminalPicture_;
     RotorScreenValues rotorScreen_;
     std::unique_ptr<ScreenReader> screenReader_;
+    RotorForm rotorForm_;
+    RotorRead rotorRead_;
+    // Declared after the form it binds: it lets go of it first.
+    std::unique_ptr<FormBinding> rotorBinding_;
     FormBinding* menuBinding_ = nullptr;
     MonitorBinding* monitorBinding_ = nullptr;
     // Menu items that have a handler.

@@ -32,6 +32,20 @@ TEST(StatorCommandLine, OptionsReachTheirFields) {
     EXPECT_TRUE(silent->options.faults.silent);
     EXPECT_EQ(silent->options.hardware, "1000001");
     EXPECT_EQ(silent->options.faults.noiseOneIn, 0);
+    EXPECT_FALSE(silent->options.faults.rotorUnreadable);
+    EXPECT_FALSE(silent->options.faults.rotorSilent);
+}
+
+TEST(StatorCommandLine, RotorFaultsReachTheirSwitches) {
+    const auto unreadable = parseCommandLine({"--port", "p", "--rotor-unreadable"});
+    ASSERT_TRUE(unreadable) << unreadable.reason();
+    EXPECT_TRUE(unreadable->options.faults.rotorUnreadable);
+    EXPECT_FALSE(unreadable->options.faults.rotorSilent);
+    const auto silent = parseCommandLine({"--port", "p", "--rotor-silent"});
+    ASSERT_TRUE(silent) << silent.reason();
+    EXPECT_TRUE(silent->options.faults.rotorSilent);
+    EXPECT_FALSE(silent->options.faults.rotorUnreadable);
+    EXPECT_TRUE(silent->options.rotorPresent);
 }
 
 // Scripts written for the old switch keep working: garbage before each
@@ -51,7 +65,8 @@ TEST(StatorCommandLine, HelpNeedsNoPortAndListsEveryOption) {
     for (const char* option :
          {"--port PATH", "--serial N", "--hardware CODE", "--firmware N", "--log FILE",
           "--trace FILE", "--no-rotor", "--seed N", "--silent", "--slow MS", "--noise N", "--noisy",
-          "--short", "--truncate N", "--alarm KIND", "--can DEVICE", "--can-flood N"})
+          "--short", "--truncate N", "--alarm KIND", "--can DEVICE", "--can-flood N",
+          "--rotor-unreadable", "--rotor-silent"})
         EXPECT_NE(help.find(option), std::string::npos) << option;
     EXPECT_NE(help.find("kept for scripts"), std::string::npos) << help;
 }

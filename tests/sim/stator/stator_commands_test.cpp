@@ -206,6 +206,7 @@ TEST_F(StatorOnLine, RotorDataMatchesTheTestReportAndCanBeTakenOver) {
     start(o);
     read(53);
     EXPECT_EQ(read(60), "&060        1\r");
+    rt.advance(kRotorTransferMs);
     EXPECT_EQ(word(readNumber(100)) & 0x4000, 0u);
     const std::pair<int, int> same[] = {{61, 101}, {62, 102}, {63, 103}, {64, 104},
                                         {65, 105}, {66, 106}, {68, 110}};
@@ -235,6 +236,59 @@ TEST_F(StatorOnLine, WithoutARotorTheRotorDataCannotBeRead) {
     EXPECT_TRUE(w & status::kIrSignalLow);
     read(51);
     EXPECT_EQ((word(readNumber(100)) >> status::kErrorShift) & 3, 2u);  // test signal error
+}
+
+// After 053 and 060 the stator answers its status only once the rotor's
+// data are across (or it has given up on them); other codes answer as ever.
+struct RotorCase {
+    const char* name;
+    bool present, unreadable, silent;
+    int64_t statusAfterMs;  // first status reply, from the transfer request
+    bool cannotRead;        // bit 14 in that reply
+};
+
+class RotorTransfer : public StatorOnLine, public ::testing::WithParamInterface<RotorCase> {};
+
+TEST_P(RotorTransfer, StatusWaitsForTheTransfer) {
+    const RotorCase& c = GetParam();
+    Options o;
+    o.rotorPresent = c.present;
+    o.faults.rotorUnreadable = c.unreadable;
+    o.faults.rotorSilent = c.silent;
+    start(o);
+    read(53);
+    const int64_t requested = rt.nowMs();
+    EXPECT_EQ(read(60), c.present ? "&060        1\r" : "&060        0\r");
+    if (c.statusAfterMs > 0) {
+        EXPECT_EQ(read(100), "");
+        EXPECT_FALSE(readValue(103).empty());  // the rest of the stator still answers
+        rt.advance(c.statusAfterMs - (rt.nowMs() - requested) - kReplyWaitMs - 1);
+        EXPECT_EQ(read(100), "");
+        rt.advance(1);
+    }
+    const uint32_t w = word(readNumber(100));
+    EXPECT_EQ((w & 0x4000) != 0, c.cannotRead) << w;
+    read(53);
+    EXPECT_EQ(word(readNumber(100)) & 0x4000, 0u);  // until the next transfer
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rotors, RotorTransfer,
+    ::testing::Values(RotorCase{"working", true, false, false, kRotorTransferMs, false},
+                      RotorCase{"unreadable", true, true, false, kRotorTransferMs, true},
+                      RotorCase{"silent", true, false, true, kRotorGiveUpMs, true},
+                      RotorCase{"absent", false, false, false, 0, true}),
+    [](const ::testing::TestParamInfo<RotorCase>& info) { return std::string(info.param.name); });
+
+TEST_F(StatorOnLine, ATransferMeasuresTheRotorTemperaturesAnew) {
+    start();
+    const double before = readNumber(70);
+    rt.advance(150000);  // a quarter of the rotor's warm-up swing
+    EXPECT_EQ(readNumber(70), before);
+    read(60);
+    rt.advance(kRotorTransferMs);
+    read(100);
+    EXPECT_NE(readNumber(70), before);
 }
 
 TEST_F(StatorOnLine, DiagnosisLevelsLieInTheirHealthyBands) {
