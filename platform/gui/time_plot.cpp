@@ -1,7 +1,8 @@
 #include "time_plot.h"
 
 #include <qcustomplot.h>
-#include <QMetaObject>
+#include <QSaveFile>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -9,6 +10,8 @@
 namespace platform {
 
 namespace {
+constexpr double kPenWidth = 1.0;
+
 double seconds(TimePlot::WallClock when) {
     using namespace std::chrono;
     return duration_cast<microseconds>(when.time_since_epoch()).count() / 1e6;
@@ -19,9 +22,10 @@ TimePlot::TimePlot(double timeSpanSeconds, const QString& timeFormat, std::vecto
                    std::vector<ChannelSetup> channels, QWidget* parent)
     : QWidget(parent),
       plot_(new QCustomPlot(this)),
+      replotTimer_(new QTimer(this)),
       timeSpan_(timeSpanSeconds),
       axisSetups_(std::move(axes)),
-      channelSetups_(std::move(channels)) {
+      tracking_(axisSetups_.size(), true) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(plot_);
@@ -30,35 +34,50 @@ TimePlot::TimePlot(double timeSpanSeconds, const QString& timeFormat, std::vecto
     ticker->setDateTimeFormat(timeFormat);
     ticker->setDateTimeSpec(Qt::LocalTime);
     plot_->xAxis->setTicker(ticker);
-    const double now = seconds(std::chrono::system_clock::now());
-    plot_->xAxis->setRange(now - timeSpan_, now);
+    scrollTo(seconds(std::chrono::system_clock::now()));
 
     for (size_t i = 0; i < axisSetups_.size(); ++i) {
         const AxisSetup& setup = axisSetups_[i];
-        QCPAxis* axis = nullptr;
+        QCPAxis* a = nullptr;
         if (i == 0)
-            axis = plot_->yAxis;
+            a = plot_->yAxis;
         else if (i == 1)
-            axis = plot_->yAxis2;
+            a = plot_->yAxis2;
         else
-            axis = plot_->axisRect()->addAxis(QCPAxis::atRight);
-        axis->setVisible(true);
-        axis->setLabel(setup.title);
-        axis->setRange(setup.minimum, setup.minimum + setup.span);
-        axes_.push_back(axis);
+            a = plot_->axisRect()->addAxis(QCPAxis::atRight);
+        a->setVisible(true);
+        a->setLabel(setup.title);
+        a->setRange(setup.minimum, setup.minimum + setup.span);
+        axes_.push_back(a);
     }
-    for (const ChannelSetup& setup : channelSetups_) {
-        QCPGraph* graph = plot_->addGraph(plot_->xAxis, axes_.at(static_cast<size_t>(setup.axis)));
+    channels_.reserve(channels.size());
+    for (ChannelSetup& setup : channels) {
+        QCPGraph* graph = plot_->addGraph(plot_->xAxis, axis(setup.axis));
         graph->setName(setup.title);
-        graph->setPen(QPen(setup.colour, 1.5));
+        graph->setPen(QPen(setup.colour, kPenWidth));
+        // The envelope is already at most two points a pixel column.
+        graph->setAdaptiveSampling(false);
         graphs_.push_back(graph);
+        const int capacity = setup.capacity;
+        channels_.push_back({std::move(setup), PlotSeries(capacity)});
     }
     plot_->legend->setVisible(true);
     plot_->axisRect()->insetLayout()->setInsetAlignment(0, Qt::AlignTop | Qt::AlignLeft);
     plot_->setInteractions(QCP::iRangeDrag | QCP::iRangeZoom);
     plot_->axisRect()->setRangeZoom(Qt::Vertical);
     plot_->axisRect()->setRangeDrag(Qt::Vertical);
+
+    // Every redraw, whoever asks for it (a drag, a resize), draws the
+    // envelope of the window it shows.
+    connect(plot_, &QCustomPlot::beforeReplot, this, [this] { refreshGraphs(plotColumns()); });
+    connect(plot_, &QCustomPlot::afterReplot, this, [this] { sinceReplot_.start(); });
+    replotTimer_->setSingleShot(true);
+    connect(replotTimer_, &QTimer::timeout, this, [this] {
+        if (isVisible()) plot_->replot();
+    });
 }
+
+TimePlot::~TimePlot() = default;
 
 void TimePlot::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
@@ -74,75 +93,188 @@ void TimePlot::colourAxes() {
     plot_->replot();
 }
 
-void TimePlot::addPoint(int channel, WallClock when, double value) {
-    if (channel < 0 || channel >= channelCount()) return;
-    const auto index = static_cast<size_t>(channel);
-    QCPGraph* graph = graphs_[index];
-    const double key = seconds(when);
-    graph->addData(key, value);
-    const auto data = graph->data();
-    const int capacity = channelSetups_[index].capacity;
-    if (data->size() > capacity)
-        data->removeBefore((data->constBegin() + (data->size() - capacity))->key);
+TimePlot::Channel& TimePlot::channel(int index) {
+    return channels_.at(static_cast<size_t>(index));
+}
 
-    // The time axis follows the newest point; value axes grow to take it in.
+const TimePlot::Channel& TimePlot::channel(int index) const {
+    return channels_.at(static_cast<size_t>(index));
+}
+
+QCPAxis* TimePlot::axis(int index) const {
+    return axes_.at(static_cast<size_t>(index));
+}
+
+void TimePlot::scrollTo(double newest) {
+    plot_->xAxis->setRange(newest - timeSpan_, newest);
+}
+
+void TimePlot::addPoint(int channelIndex, WallClock when, double value) {
+    if (channelIndex < 0 || channelIndex >= channelCount()) return;
+    Channel& c = channel(channelIndex);
+    const double key = seconds(when);
+    c.series.append(key, value);
+
     if (!newest_ || key > *newest_) {
         newest_ = key;
-        plot_->xAxis->setRange(key - timeSpan_, key);
+        if (scrolling_) scrollTo(key);
     }
-    QCPAxis* axis = graph->valueAxis();
-    const QCPRange r = axis->range();
-    if (value < r.lower) axis->setRange(value, r.upper);
-    if (value > r.upper) axis->setRange(r.lower, value);
+    if (c.visible) growAxis(c.setup.axis, value);
     scheduleReplot();
 }
 
+void TimePlot::growAxis(int index, double value) {
+    if (!tracking_.at(static_cast<size_t>(index))) return;
+    QCPAxis* a = axis(index);
+    const QCPRange r = a->range();
+    if (value < r.lower) a->setRange(value, r.upper);
+    if (value > r.upper) a->setRange(r.lower, value);
+}
+
 void TimePlot::scheduleReplot() {
-    if (replotPending_) return;
-    replotPending_ = true;
-    // Points come in bursts: draw once when the event loop gets to it.
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            replotPending_ = false;
-            if (isVisible()) plot_->replot(QCustomPlot::rpQueuedReplot);
-        },
-        Qt::QueuedConnection);
+    if (replotTimer_->isActive()) return;
+    // Points come in bursts: draw once when the event loop gets to it, and
+    // not more often than the eye needs.
+    const qint64 since = sinceReplot_.isValid() ? sinceReplot_.elapsed() : kMinReplotIntervalMs;
+    replotTimer_->start(static_cast<int>(std::max<qint64>(0, kMinReplotIntervalMs - since)));
 }
 
 void TimePlot::replotNow() {
     plot_->replot();
 }
 
+int TimePlot::plotColumns() const {
+    const int columns = plot_->axisRect()->width();
+    return std::max(1, columns > 1 ? columns : plot_->width());
+}
+
+void TimePlot::refreshGraphs(int columns) {
+    const QCPRange window = plot_->xAxis->range();
+    QVector<QCPGraphData> data;
+    for (size_t i = 0; i < channels_.size(); ++i) {
+        const Channel& c = channels_[i];
+        data.clear();
+        if (c.visible) {
+            c.series.envelope(window.lower, window.upper, columns, envelope_);
+            data.reserve(static_cast<qsizetype>(envelope_.size()));
+            for (const PlotPoint& p : envelope_) data.append(QCPGraphData(p.time, p.value));
+        }
+        graphs_[i]->data()->set(data, true);
+    }
+}
+
 void TimePlot::clear() {
-    for (QCPGraph* g : graphs_) g->data()->clear();
+    for (Channel& c : channels_) c.series.clear();
     newest_.reset();
     scheduleReplot();
 }
 
-int TimePlot::pointCount(int channel) const {
-    return graphs_.at(static_cast<size_t>(channel))->data()->size();
+int TimePlot::pointCount(int index) const {
+    return channel(index).series.size();
 }
 
-double TimePlot::lastValue(int channel) const {
-    const auto data = graphs_.at(static_cast<size_t>(channel))->data();
-    return data->isEmpty() ? 0.0 : (data->constEnd() - 1)->value;
+double TimePlot::lastValue(int index) const {
+    const PlotSeries& s = channel(index).series;
+    return s.empty() ? 0.0 : s.back().value;
 }
 
-QString TimePlot::channelTitle(int channel) const {
-    return graphs_.at(static_cast<size_t>(channel))->name();
+const PlotSeries& TimePlot::series(int index) const {
+    return channel(index).series;
 }
 
-QColor TimePlot::channelColour(int channel) const {
-    return graphs_.at(static_cast<size_t>(channel))->pen().color();
+QString TimePlot::channelTitle(int index) const {
+    return channel(index).setup.title;
 }
 
-QString TimePlot::axisTitle(int axis) const {
-    return axes_.at(static_cast<size_t>(axis))->label();
+QColor TimePlot::channelColour(int index) const {
+    return channel(index).setup.colour;
 }
 
-QColor TimePlot::axisLabelColour(int axis) const {
-    return axes_.at(static_cast<size_t>(axis))->labelColor();
+int TimePlot::channelAxis(int index) const {
+    return channel(index).setup.axis;
+}
+
+bool TimePlot::channelVisible(int index) const {
+    return channel(index).visible;
+}
+
+bool TimePlot::channelInLegend(int index) const {
+    return channel(index).inLegend;
+}
+
+void TimePlot::setChannelTitle(int index, const QString& title) {
+    channel(index).setup.title = title;
+    graphs_[static_cast<size_t>(index)]->setName(title);
+    scheduleReplot();
+}
+
+void TimePlot::setChannelColour(int index, const QColor& colour) {
+    channel(index).setup.colour = colour;
+    graphs_[static_cast<size_t>(index)]->setPen(QPen(colour, kPenWidth));
+    scheduleReplot();
+}
+
+void TimePlot::setChannelAxis(int index, int axisIndex) {
+    Channel& c = channel(index);
+    if (axisIndex < 0 || axisIndex >= axisCount()) return;
+    graphs_[static_cast<size_t>(index)]->setValueAxis(axis(axisIndex));
+    c.setup.axis = axisIndex;
+    scheduleReplot();
+}
+
+void TimePlot::setChannelVisible(int index, bool visible) {
+    channel(index).visible = visible;
+    graphs_[static_cast<size_t>(index)]->setVisible(visible);
+    scheduleReplot();
+}
+
+void TimePlot::setChannelInLegend(int index, bool inLegend) {
+    Channel& c = channel(index);
+    if (c.inLegend == inLegend) return;
+    c.inLegend = inLegend;
+    QCPGraph* graph = graphs_[static_cast<size_t>(index)];
+    if (inLegend)
+        graph->addToLegend();
+    else
+        graph->removeFromLegend();
+    scheduleReplot();
+}
+
+QString TimePlot::axisTitle(int index) const {
+    return axis(index)->label();
+}
+
+QColor TimePlot::axisLabelColour(int index) const {
+    return axis(index)->labelColor();
+}
+
+double TimePlot::axisMinimum(int index) const {
+    return axis(index)->range().lower;
+}
+
+double TimePlot::axisMaximum(int index) const {
+    return axis(index)->range().upper;
+}
+
+bool TimePlot::axisTracking(int index) const {
+    return tracking_.at(static_cast<size_t>(index));
+}
+
+void TimePlot::setAxisTracking(int index, bool on) {
+    tracking_.at(static_cast<size_t>(index)) = on;
+}
+
+void TimePlot::setAxisMinimum(int index, double minimum) {
+    QCPAxis* a = axis(index);
+    a->setRange(minimum, minimum + a->range().size());
+    scheduleReplot();
+}
+
+void TimePlot::setAxisSpan(int index, double span) {
+    if (!(span > 0)) return;
+    QCPAxis* a = axis(index);
+    a->setRange(a->range().lower, a->range().lower + span);
+    scheduleReplot();
 }
 
 double TimePlot::timeFrom() const {
@@ -153,12 +285,59 @@ double TimePlot::timeTo() const {
     return plot_->xAxis->range().upper;
 }
 
-double TimePlot::axisMinimum(int axis) const {
-    return axes_.at(static_cast<size_t>(axis))->range().lower;
+void TimePlot::setTimeSpan(double span) {
+    if (!(span > 0)) return;
+    timeSpan_ = span;
+    scrollTo(newest_ ? *newest_ : seconds(std::chrono::system_clock::now()));
+    scheduleReplot();
 }
 
-double TimePlot::axisMaximum(int axis) const {
-    return axes_.at(static_cast<size_t>(axis))->range().upper;
+void TimePlot::setTimeScrolling(bool on) {
+    scrolling_ = on;
+}
+
+void TimePlot::zoomToFit() {
+    std::optional<double> oldest;
+    std::optional<double> newest;
+    for (const Channel& c : channels_) {
+        if (!c.visible || c.series.empty()) continue;
+        oldest = std::min(c.series.front().time, oldest.value_or(c.series.front().time));
+        newest = std::max(c.series.back().time, newest.value_or(c.series.back().time));
+    }
+    if (!newest) return;
+    if (*newest > *oldest) timeSpan_ = *newest - *oldest;
+    scrollTo(*newest);
+    scheduleReplot();
+}
+
+std::vector<PlotPoint> TimePlot::drawnPoints(int index) const {
+    std::vector<PlotPoint> points;
+    const auto data = graphs_.at(static_cast<size_t>(index))->data();
+    for (auto it = data->constBegin(); it != data->constEnd(); ++it)
+        points.push_back({it->key, it->value});
+    return points;
+}
+
+std::string TimePlot::visibleCsv(const QTimeZone& zone) const {
+    std::vector<CsvChannel> shown;
+    for (const Channel& c : channels_)
+        if (c.visible) shown.push_back({c.setup.title.toStdString(), &c.series});
+    return plotCsv(shown, timeFrom(), timeTo(), zone);
+}
+
+bool TimePlot::saveCsv(const QString& fileName) const {
+    // All or nothing: a failed write leaves no half file behind.
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly)) return false;
+    const std::string csv = visibleCsv();
+    if (file.write(csv.data(), static_cast<qint64>(csv.size())) != static_cast<qint64>(csv.size()))
+        return false;
+    return file.commit();
+}
+
+bool TimePlot::savePng(const QString& fileName, int width, int height) {
+    refreshGraphs(width > 0 ? width : plotColumns());
+    return plot_->savePng(fileName, width, height);
 }
 
 }  // namespace platform
