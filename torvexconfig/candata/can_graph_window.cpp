@@ -143,7 +143,11 @@ TForm_CANDATA::TForm_CANDATA(const AppContext& context, CanSetupForm& setup,
     requireNamedControls(*this, namedControls());
 }
 
+// The edits outlive the engine (QWidget deletes its children after the
+// members are gone) and lose their focus as they go: their edits must not
+// reach it any more.
 TForm_CANDATA::~TForm_CANDATA() {
+    for (QLineEdit* edit : iEdit) edit->blockSignals(true);
     engine_.setHost(nullptr);
 }
 
