@@ -183,6 +183,25 @@ TEST_F(CanGraphWindowTest, RecordCaptionsAndClosingEndsTheRecording) {
     EXPECT_EQ(text.substr(text.size() - 2), "\r\n");
 }
 
+// The adapter goes while recording: the status line says so, the captions
+// are back to "Record" and the file is complete.
+TEST_F(CanGraphWindowTest, VanishedAdapterShowsInTheWindow) {
+    setup.ComboBox1.select(5);  // every 500 ms
+    window->show();
+    world.dialogs.fileAnswers.push_back(world.dir.filePath("gone.ltt").toStdString());
+    window->Button3->click();
+    world.runtime.advance(600);
+    world.can.vanish();
+    world.runtime.advance(20);
+    EXPECT_TRUE(window->StatusLine->text().endsWith("CAN adapter lost"))
+        << window->StatusLine->text().toStdString();
+    EXPECT_EQ(window->Button3->text(), "Record");
+    EXPECT_FALSE(window->engine().recording());
+    const std::string text = world.readFile("gone.ltt");
+    EXPECT_EQ(text.substr(text.size() - 2), "\r\n");
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 3) << "header, 500 ms, the last values";
+}
+
 TEST_F(CanGraphWindowTest, TimeWindowItemShowsTheSampleRate) {
     QAction* item = window->findChild<QAction*>("N24h1");
     ASSERT_NE(item, nullptr);
