@@ -127,20 +127,20 @@ uint32_t QtCanAdapter::close() {
 
 uint32_t QtCanAdapter::read(CanFrame& frame) {
     if (!device_) return kStatusQueueEmpty;
-    // Remote frames are not data for the program; error frames only count.
+    // Remote frames are not data for the program; error frames only count. A
+    // device that lost its connection (the adapter pulled out, virtualcan's
+    // server gone) keeps its queue but hands nothing out any more.
     QCanBusFrame f;
     do {
+        if (device_->state() != QCanBusDevice::ConnectedState) {
+            if (device_->state() != QCanBusDevice::UnconnectedState) return kStatusQueueEmpty;
+            if (error_.empty()) fail("the adapter went away");
+            return kStatusQueueEmpty | kStatusNoAdapter;
+        }
         if (device_->framesAvailable() == 0) {
-            // Frames that came before a failure are read first.
-            if (device_->state() == QCanBusDevice::UnconnectedState) {
-                if (error_.empty()) fail("the adapter went away");
-                return kStatusNoAdapter;
-            }
-            if (busError_) {
-                busError_ = false;
-                return kStatusBusError;
-            }
-            return kStatusQueueEmpty;
+            if (!busError_) return kStatusQueueEmpty;
+            busError_ = false;
+            return kStatusQueueEmpty | kStatusBusError;
         }
         f = device_->readFrame();
         if (f.frameType() == QCanBusFrame::ErrorFrame) noteErrorFrame(f);

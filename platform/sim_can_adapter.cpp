@@ -22,10 +22,10 @@ uint32_t SimCanAdapter::close() {
 uint32_t SimCanAdapter::read(CanFrame& frame) {
     if (!open_) return kStatusQueueEmpty;
     if (received_.empty()) {
-        if (gone_) return kStatusNoAdapter;
+        if (gone_) return kStatusQueueEmpty | kStatusNoAdapter;
         if (busError_) {
             busError_ = false;
-            return kStatusBusError;
+            return kStatusQueueEmpty | kStatusBusError;
         }
         return kStatusQueueEmpty;
     }

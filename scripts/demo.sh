@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Runs torvexconfig in a window against the stator simulator on a pseudo-terminal.
+# Runs torvexconfig in a window against the stator simulator on a pseudo-terminal,
+# the stator's CAN messages on the simulated bus virtualcan:can0.
 #   scripts/demo.sh --check-display   only check that a window can be shown
 #   scripts/demo.sh BUILD_DIR [ARGS]  run the built programs; ARGS go to torvexconfig
 # STATOR_HARDWARE=CODE picks the simulated stator's build (stator-sim --help lists some);
@@ -9,6 +10,7 @@ set -euo pipefail
 SERIAL_NO=4711
 HARDWARE=${STATOR_HARDWARE:-1000001}
 COM=1
+CAN_DEVICE=virtualcan:can0
 LINK_TIMEOUT_S=10  # stator-sim start until its terminal link exists
 
 fail() {
@@ -64,8 +66,8 @@ trap 'exit 143' TERM
 
 # Word splitting of STATOR_ARGS is wanted: it holds separate options.
 # shellcheck disable=SC2086
-"$sim" --port "$link" --serial "$SERIAL_NO" --hardware "$HARDWARE" ${STATOR_ARGS:-} \
-    --log "$work/requests.log" >/dev/null &
+"$sim" --port "$link" --serial "$SERIAL_NO" --hardware "$HARDWARE" --can "$CAN_DEVICE" \
+    ${STATOR_ARGS:-} --log "$work/requests.log" >/dev/null &
 sim_pid=$!
 
 for ((i = 0; i < LINK_TIMEOUT_S * 10; i++)); do
@@ -77,7 +79,15 @@ done
 
 echo "demo: stator simulator (serial $SERIAL_NO, hardware $HARDWARE) on $(readlink "$link") as COM$COM"
 echo "demo: requests it receives are logged in $work/requests.log"
+echo "demo: its CAN messages are on $CAN_DEVICE (\"Measure\" > \"CAN\")"
+# A first start finds the CAN window set up for the messages the simulator sends;
+# a set-up the user saved is kept.
+settings_dir="$(dirname "$program")"
+if [[ -w "$settings_dir" && ! -e "$settings_dir/OptionCAN.ini" ]]; then
+    cp "$(dirname "$0")/demo-OptionCAN.ini" "$settings_dir/OptionCAN.ini"
+    echo "demo: CAN channels set up for the simulator in $settings_dir/OptionCAN.ini"
+fi
 status=0
-COMPORTS="$COM=$link" "$program" "$@" || status=$?
+COMPORTS="$COM=$link" TORVEX_CAN_DEVICE="$CAN_DEVICE" "$program" "$@" || status=$?
 echo "demo: torvexconfig ended (exit code $status); stopping the simulator"
 exit "$status"

@@ -14,6 +14,9 @@ constexpr long long kMaxSlowMs = 60000;  // beyond any time-out the programs use
 constexpr long long kMaxTruncate = 64;   // longer than any reply
 // Leading garbage of --noisy: what a line picks up when a device powers up.
 constexpr char kNoisyPrefix[] = "xx";
+// Far above a full 500 kbit/s bus (about 4500 frames/s), well within what
+// virtualcan carries between two processes.
+constexpr long long kMaxCanFlood = 100000;
 
 OptionTable optionTable(CommandLine& cl) {
     Options& o = cl.options;
@@ -57,6 +60,14 @@ OptionTable optionTable(CommandLine& cl) {
                 }),
             integer("--seed", "N", "seed of measurement and line noise (default 1)", 0, kMaxSeed,
                     [&o](long long n) { o.noiseSeed = static_cast<uint64_t>(n); }),
+            heading("CAN:"),
+            text("--can", "DEVICE",
+                 "send the CAN messages on DEVICE, e.g. virtualcan:can0 (default: no CAN)",
+                 cl.canDevice),
+            integer("--can-flood", "N",
+                    "load test: N frames/s in total over the eleven identifiers (needs --can)", 1,
+                    kMaxCanFlood,
+                    [&cl](long long n) { cl.canFloodPerSecond = static_cast<int>(n); }),
             heading("faults:"),
             flag("--silent", "answer nothing", f.silent),
             integer("--slow", "MS", "answer MS milliseconds after each request", 1, kMaxSlowMs,
@@ -90,6 +101,8 @@ platform::Result<CommandLine> parseCommandLine(const std::vector<std::string>& a
     const auto parsed = parseOptions(optionTable(cl), args);
     if (!parsed) return platform::Result<CommandLine>::failed(parsed.reason());
     cl.help = *parsed == Parsed::Help;
+    if (!cl.help && cl.canFloodPerSecond > 0 && cl.canDevice.empty())
+        return platform::Result<CommandLine>::failed("--can-flood needs --can DEVICE");
     return cl;
 }
 

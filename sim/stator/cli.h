@@ -11,9 +11,11 @@ namespace sim::stator {
 
 // The command line of stator-sim.
 struct CommandLine {
-    std::string port;       // where the link to the terminal goes
-    std::string logFile;    // empty: log only in memory
-    std::string traceFile;  // empty: no byte trace
+    std::string port;           // where the link to the terminal goes
+    std::string logFile;        // empty: log only in memory
+    std::string traceFile;      // empty: no byte trace
+    std::string canDevice;      // "plugin:interface" the CAN messages go to; empty: no CAN
+    int canFloodPerSecond = 0;  // load test: frames/s in total instead of the periods
     bool help = false;
     Options options;
 };

@@ -187,7 +187,9 @@ double Measurements::outputVolts(int output, int64_t ms) const {
                 return 0.0;
         }
     }
-    const int source = params_.intValue(output == 0 ? 196 : 197);
+    int source = params_.intValue(output == 0 ? 196 : 197);
+    // The special RZ function: output 1 carries the torque of the active range.
+    if (output == 0 && params_.intValue(205) == 1) source = state_.activeRange == 0 ? 1 : 3;
     const double f = sourceFraction(source, ms);
     const bool bipolar = isTorqueSource(source);
     double lo = -10, hi = 10, v = 10 * f;

@@ -37,6 +37,9 @@ struct StatorState {
     int activeRange = 0;  // 0: range 1 (torque 1), 1: range 2 (torque 2)
     std::optional<int> pendingRange;
     int64_t rangeSwitchAtMs = 0;
+    // The voltage on the test input; with the special RZ function (code 205)
+    // on, it picks the range of a dual-range stator. None: not wired.
+    std::optional<double> testInputVolts;
 
     bool supplySetupRunning = false;
     int64_t supplySetupDoneAtMs = 0;

@@ -85,11 +85,24 @@ void StatorSim::update() {
         state_.activeRange = *state_.pendingRange;
         state_.pendingRange.reset();
     }
+    followTestInput();
     if (state_.supplySetupRunning && now >= state_.supplySetupDoneAtMs) {
         state_.supplySetupRunning = false;
         state_.statusMessage = status::kMsgSupplyFound;
     }
     latchAlarms(now);
+}
+
+void StatorSim::followTestInput() {
+    // Below 2 V the high range, above 22 V the low one; in between the
+    // range stays as it is.
+    constexpr double kHighRangeBelowV = 2.0;
+    constexpr double kLowRangeAboveV = 22.0;
+    constexpr int kSpecialFunction = 205;
+    if (!params_.profile().dualRangeVariant || params_.intValue(kSpecialFunction) != 1) return;
+    if (!state_.testInputVolts) return;
+    if (*state_.testInputVolts < kHighRangeBelowV) state_.activeRange = 1;
+    if (*state_.testInputVolts > kLowRangeAboveV) state_.activeRange = 0;
 }
 
 void StatorSim::latchAlarms(int64_t now) {

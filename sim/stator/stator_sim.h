@@ -71,6 +71,7 @@ public:
 private:
     void respond(const Request& request);
     void latchAlarms(int64_t now);
+    void followTestInput();
 
     platform::Runtime& runtime_;
     ParameterStore params_;

@@ -1,5 +1,6 @@
 // stator-sim: a simulated stator on a pseudo-terminal, in real time.
 
+#include "can_broadcast.h"
 #include "cli.h"
 #include "stator_sim.h"
 
@@ -7,11 +8,13 @@
 #include "sim/common/sim_program.h"
 
 #include "platform/pty_host.h"
+#include "platform/qt_can_adapter.h"
 #include "platform/qt_runtime.h"
 
 #include <QCoreApplication>
 
 #include <cstdio>
+#include <memory>
 
 namespace {
 
@@ -34,6 +37,24 @@ int main(int argc, char** argv) {
     if (!cl->traceFile.empty())
         if (platform::Status s = trace.appendToFile(cl->traceFile); !s)
             return sim::failStart(kProgram, s.reason());
+
+    std::unique_ptr<platform::QtCanAdapter> canAdapter;
+    std::unique_ptr<sim::stator::CanBroadcast> can;
+    if (!cl->canDevice.empty()) {
+        canAdapter = std::make_unique<platform::QtCanAdapter>(runtime, cl->canDevice);
+        can = std::make_unique<sim::stator::CanBroadcast>(stator, *canAdapter);
+        can->onLog = [](const std::string& line) {
+            std::fprintf(stderr, "%s: CAN: %s\n", kProgram, line.c_str());
+        };
+        if (can->start() != platform::CanAdapter::kStatusOk)
+            return sim::failStart(kProgram, canAdapter->lastError());
+        can->setFloodRate(cl->canFloodPerSecond);
+        std::fprintf(stderr, "%s: CAN on %s: %s\n", kProgram, cl->canDevice.c_str(),
+                     sim::stator::describeCanMessages(stator.parameters()).c_str());
+        if (cl->canFloodPerSecond > 0)
+            std::fprintf(stderr, "%s: CAN load test: %d frames/s over all eleven identifiers\n",
+                         kProgram, cl->canFloodPerSecond);
+    }
 
     platform::PtyHost host(runtime, trace);
     return sim::servePty(kProgram, app, host, cl->port, [&] {

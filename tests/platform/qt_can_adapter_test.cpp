@@ -200,7 +200,7 @@ TEST(QtCanAdapterHelper, DISABLED_HoldTheBus) {
 }
 
 // The process serving the virtual bus ends, as an adapter pulled out: read()
-// says the adapter is gone (after any frames still queued), write() fails.
+// gives no frame and says the adapter is gone, write() fails.
 TEST_F(QtCanAdapterTest, AdapterThatGoesAwayIsReported) {
     {
         QTcpServer probe;
@@ -235,9 +235,9 @@ TEST_F(QtCanAdapterTest, AdapterThatGoesAwayIsReported) {
 
     uint32_t status = CanAdapter::kStatusQueueEmpty;
     const int64_t limit = rt.nowMs() + kDeliveryLimitMs;
-    while ((status = adapter.read(got)) != CanAdapter::kStatusNoAdapter && rt.nowMs() < limit)
-        if (status == CanAdapter::kStatusQueueEmpty) rt.processMessages();
-    EXPECT_EQ(status, CanAdapter::kStatusNoAdapter);
+    while ((status = adapter.read(got)) == CanAdapter::kStatusQueueEmpty && rt.nowMs() < limit)
+        rt.processMessages();
+    EXPECT_EQ(status, CanAdapter::kStatusQueueEmpty | CanAdapter::kStatusNoAdapter);
     EXPECT_NE(adapter.lastError().find("went away"), std::string::npos) << adapter.lastError();
     EXPECT_EQ(adapter.write(frameOf(0x100, {1})), CanAdapter::kStatusNoAdapter);
 }

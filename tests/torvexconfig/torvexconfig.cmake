@@ -39,6 +39,17 @@ add_project_test(torvex_mainwindow_tests
     LIBS torvex_mainwindow_ui sim_stator)
 target_include_directories(torvex_mainwindow_tests PRIVATE ${CMAKE_CURRENT_LIST_DIR})
 
+# The stator's commands from the main window and the speed sensor window.
+add_project_test(torvex_commands_tests
+    ${CMAKE_CURRENT_LIST_DIR}/mainwindow/command_menu_test.cpp
+    LIBS torvex_mainwindow_ui sim_stator)
+target_include_directories(torvex_commands_tests PRIVATE ${CMAKE_CURRENT_LIST_DIR})
+# The speed sensor window and the range question over the main window, for a screenshot.
+add_executable(torvex_command_shot ${CMAKE_CURRENT_LIST_DIR}/mainwindow/command_shot.cpp)
+target_link_libraries(torvex_command_shot PRIVATE torvex_mainwindow_ui sim_stator)
+target_include_directories(torvex_command_shot PRIVATE ${CMAKE_CURRENT_LIST_DIR})
+project_warnings(torvex_command_shot)
+
 # The program's life as a process: the real program, scripted, against
 # stator-sim on a pseudo-terminal, in real time.
 add_executable(torvexconfig_life_driver ${CMAKE_CURRENT_LIST_DIR}/mainwindow/life_driver.cpp)

@@ -130,11 +130,11 @@ void CanGraph::Timer1Timer() {
             if (v.plot && host_) host_->addPoint(v.channel, now, v.value);
         }
     }
-    if (status != CanAdapter::kStatusQueueEmpty) readFailed(status);
+    if (status & (CanAdapter::kStatusNoAdapter | CanAdapter::kStatusBusError)) readFailed(status);
 }
 
 void CanGraph::readFailed(uint32_t status) {
-    const bool gone = status == CanAdapter::kStatusNoAdapter;
+    const bool gone = (status & CanAdapter::kStatusNoAdapter) != 0;
     status_.problem = gone ? kAdapterLost : kBusError;
     if (gone) {
         Timer1->stop();

@@ -10,6 +10,7 @@
 #include "torvexconfig/monitor/digital_display_window.h"
 #include "torvexconfig/monitor/serial_graph_window.h"
 #include "torvexconfig/monitor/status_window.h"
+#include "torvexconfig/parameters/speed_sensor_window.h"
 
 #include <QApplication>
 #include <QWidget>
@@ -30,6 +31,7 @@ TorvexApplication::TorvexApplication(AppContext context) : context_(std::move(co
     digital_ = std::make_unique<TForm_AnalogS>();
     status_ = std::make_unique<TForm_Status>();
     load_ = std::make_unique<TForm_load>();
+    speedSensor_ = std::make_unique<TForm_SpeedSensor>(form1_->parameters(), form1_->commands());
     diagnose_ = std::make_unique<TForm_diagnose>();
 
     Windows windows;
@@ -43,11 +45,14 @@ TorvexApplication::TorvexApplication(AppContext context) : context_(std::move(co
     windows.Form_AnalogS = digital_.get();
     windows.Form_Status = status_.get();
     windows.Form_diagnose = diagnose_.get();
+    windows.Form_SpeedSensor = speedSensor_.get();
     form1_->setWindows(windows);
     form1_->onClosed = [this] { mainWindowClosed(); };
 }
 
 TorvexApplication::~TorvexApplication() {
+    // Bound to the main window's parameter set and commands.
+    speedSensor_.reset();
     // The main window closes first: it still uses the others.
     if (form1_) {
         form1_->onClosed = nullptr;

@@ -19,6 +19,7 @@ class TForm_MS;
 class TForm_AnalogS;
 class TForm_Status;
 class TForm_diagnose;
+class TForm_SpeedSensor;
 
 // Owns the stator connection and creates the program's windows in their
 // fixed order (each reads its own settings as it is created), handing the
@@ -41,6 +42,7 @@ public:
     TForm_AnalogS& Form_AnalogS() { return *digital_; }
     TForm_Status& Form_Status() { return *status_; }
     TForm_diagnose& Form_diagnose() { return *diagnose_; }
+    TForm_SpeedSensor& Form_SpeedSensor() { return *speedSensor_; }
     AppContext& context() { return context_; }
 
     // Shows the main window, says once what is wrong with the COM map, and
@@ -65,6 +67,7 @@ private:
     std::unique_ptr<TForm_AnalogS> digital_;
     std::unique_ptr<TForm_Status> status_;
     std::unique_ptr<TForm_diagnose> diagnose_;
+    std::unique_ptr<TForm_SpeedSensor> speedSensor_;
 };
 
 }  // namespace torvex

@@ -130,6 +130,7 @@ TForm1::TForm1(AppContext& context, StatorConnection& connection, QWidget* paren
       form_(),
       writer_(connection, form_, *this),
       readAll_(connection, form_, *this, writer_),
+      commands_(connection, form_, *this, readAll_),
       files_(form_),
       statusMonitor_(
           std::make_unique<StatusMonitor>(connection, form_, monitor_, *this, readAll_, writer_)),
@@ -147,6 +148,7 @@ TForm1::TForm1(AppContext& context, StatorConnection& connection, QWidget* paren
     buildPopupMenu();
     bindMenuItems();
     bindMonitor();
+    bindCommands();
     form_.onWidthChanged = [this] { applyWidth(); };
     requireNamedControls(*this, namedControls());
     connection_.addObserver(*this);
@@ -234,6 +236,8 @@ std::vector<NamedControl> TForm1::namedControls() const {
     table.push_back({"Torque0", QAction::staticMetaObject, Torque0});
     table.push_back({"TestSignal1", QAction::staticMetaObject, TestSignal1});
     table.push_back({"ShowFrequency1", QAction::staticMetaObject, ShowFrequency1});
+    table.push_back({"PopupMenu2", QMenu::staticMetaObject, PopupMenu2});
+    table.push_back({"ReadParameter2", QAction::staticMetaObject, ReadParameter2});
     table.push_back({"StatusBar1", QLabel::staticMetaObject, statusLabel_});
     for (const NamedControl& c : Panels->namedControls()) table.push_back(c);
     return table;

@@ -13,6 +13,7 @@
 #include "torvexconfig/parameters/parameter_host.h"
 #include "torvexconfig/parameters/parameter_writer.h"
 #include "torvexconfig/parameters/read_all.h"
+#include "torvexconfig/parameters/torque_commands.h"
 #include "torvexconfig/screen/screen_reader.h"
 #include "torvexconfig/screen/terminal_picture.h"
 
@@ -39,6 +40,7 @@ class TForm_MS;
 class TForm_AnalogS;
 class TForm_Status;
 class TForm_diagnose;
+class TForm_SpeedSensor;
 class FormBinding;
 class MonitorBinding;
 class ParameterPanels;
@@ -55,6 +57,7 @@ struct Windows {
     TForm_AnalogS* Form_AnalogS = nullptr;
     TForm_Status* Form_Status = nullptr;
     TForm_diagnose* Form_diagnose = nullptr;
+    TForm_SpeedSensor* Form_SpeedSensor = nullptr;
 };
 
 // "Q7a/Q7b Config": the configuration program's main window. It shows the
@@ -64,6 +67,7 @@ class TForm1 : public QMainWindow,
                public MainMenu,
                public ParameterHost,
                public MonitorHost,
+               public CommandHost,
                private ScreenSink,
                private StatorConnection::Observer {
     Q_OBJECT
@@ -134,6 +138,22 @@ public:
     void SaveParameter1Click();
     void LoadParameter1Click();
 
+    // --- the stator's commands (command_menu.cpp) ---
+    TorqueCommands& commands() { return commands_; }
+    void Torque01Click();
+    void estSignal1Click();
+    void Torque0Click();
+    void TestSignal1Click();
+    void SetupInducticePowerSupply1Click();
+    void SetupSpeedSensors1Click();
+    void SpecialRZFunction1Click();
+    void LowRange1Click();
+    void HighRange1Click();
+    // The parameter edits' pop-up: the rotor read of "Read &Parameter from rotor".
+    void ReadParameter2Click();
+    // --- CommandHost ---
+    void showProgressWindow(const std::string& caption) override;
+
     // --- ParameterHost ---
     void showMessage(const std::string& text) override;
     void closeLoadWindow() override;
@@ -158,6 +178,9 @@ public:
     QAction* Torque0 = nullptr;
     QAction* TestSignal1 = nullptr;
     QAction* ShowFrequency1 = nullptr;
+    // On the test report edits: "Read Parameter".
+    QMenu* PopupMenu2 = nullptr;
+    QAction* ReadParameter2 = nullptr;
 
     QString statusText() const;
     void setStatusText(const QString& text);
@@ -195,6 +218,8 @@ private:
     // the monitoring state; the monitoring handlers are registered.
     void bindMonitor();
     void buildPopupMenu();
+    // The commands' menu items, pop-up items and captions (command_menu.cpp).
+    void bindCommands();
     // False for a range item the active range leaves disabled.
     bool rangeItemAllowed(const QAction* item) const;
     // The window follows the width the form gives.
@@ -208,6 +233,7 @@ private:
     ParameterForm form_;
     ParameterWriter writer_;
     ReadAll readAll_;
+    TorqueCommands commands_;
     ParameterFiles files_;
     MonitorForm monitor_;
     std::unique_ptr<StatusMonitor> statusMonitor_;

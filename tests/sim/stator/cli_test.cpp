@@ -51,7 +51,7 @@ TEST(StatorCommandLine, HelpNeedsNoPortAndListsEveryOption) {
     for (const char* option :
          {"--port PATH", "--serial N", "--hardware CODE", "--firmware N", "--log FILE",
           "--trace FILE", "--no-rotor", "--seed N", "--silent", "--slow MS", "--noise N", "--noisy",
-          "--short", "--truncate N", "--alarm KIND"})
+          "--short", "--truncate N", "--alarm KIND", "--can DEVICE", "--can-flood N"})
         EXPECT_NE(help.find(option), std::string::npos) << option;
     EXPECT_NE(help.find("kept for scripts"), std::string::npos) << help;
 }
@@ -116,5 +116,30 @@ TEST(StatorCommandLine, BadArgumentsAreRefusedWithAReason) {
         const auto cl = parseCommandLine(c.args);
         EXPECT_FALSE(cl) << c.mentions;
         EXPECT_NE(cl.reason().find(c.mentions), std::string::npos) << cl.reason();
+    }
+}
+
+TEST(StatorCommandLine, CanIsOffUnlessADeviceIsNamed) {
+    const auto none = parseCommandLine({"--port", "p"});
+    ASSERT_TRUE(none) << none.reason();
+    EXPECT_EQ(none->canDevice, "");
+    EXPECT_EQ(none->canFloodPerSecond, 0);
+
+    const auto can =
+        parseCommandLine({"--port", "p", "--can", "virtualcan:can0", "--can-flood", "4500"});
+    ASSERT_TRUE(can) << can.reason();
+    EXPECT_EQ(can->canDevice, "virtualcan:can0");
+    EXPECT_EQ(can->canFloodPerSecond, 4500);
+
+    const std::pair<std::vector<std::string>, const char*> refused[] = {
+        {{"--port", "p", "--can-flood", "4500"}, "--can-flood needs --can DEVICE"},
+        {{"--port", "p", "--can", "virtualcan:can0", "--can-flood", "0"}, "--can-flood"},
+        {{"--port", "p", "--can", "virtualcan:can0", "--can-flood", "many"}, "--can-flood"},
+        {{"--port", "p", "--can"}, "--can"},
+    };
+    for (const auto& [args, reason] : refused) {
+        const auto cl = parseCommandLine(args);
+        ASSERT_FALSE(cl) << args.back();
+        EXPECT_NE(cl.reason().find(reason), std::string::npos) << cl.reason();
     }
 }

@@ -307,3 +307,44 @@ TEST_F(StatorOnLine, OutputsFollowAssignmentAndRange) {
     exchange("$2020\r");
     EXPECT_NEAR(out().milliamps, 16.0, 0.01);  // 4..20 mA, zero at 12 mA
 }
+
+TEST_F(StatorOnLine, SpecialRzFunctionLetsTheTestInputPickTheRangeForOutputOne) {
+    Options dual;
+    dual.hardware = "1011011";
+    start(dual);
+    auto range = [&] { return (word(readNumber(100)) >> status::kRangeShift) & 3; };
+    auto output1 = [&] { return stator->measurements().outputs(rt.nowMs()).volts[0]; };
+    read(51);  // test signal: both torques at half their rated value
+    stator->state().testInputVolts = 1.0;
+    EXPECT_EQ(range(), 0u) << "the test input counts only with the function on";
+
+    EXPECT_EQ(exchange("$2051\r"), "&205        1\r");
+    struct Step {
+        double volts;
+        uint32_t range;
+    } steps[] = {{1.0, 1}, {12.0, 1}, {24.0, 0}, {12.0, 0}, {0.5, 1}};
+    for (const Step& s : steps) {
+        stator->state().testInputVolts = s.volts;
+        EXPECT_EQ(range(), s.range) << s.volts;
+        // Output 1 (-10..10 V) carries the active range's torque at half scale.
+        EXPECT_NEAR(output1(), 5.0, 0.01) << s.volts;
+        EXPECT_EQ(stator->state().activeRange, static_cast<int>(s.range));
+    }
+    exchange("$2050\r");
+    stator->state().testInputVolts = 24.0;
+    EXPECT_EQ(range(), 1u) << "switched off, the range stays where the input left it";
+}
+
+TEST_F(StatorOnLine, SpeedSensorChoiceDecidesTheSpeedTheAlarmsWatch) {
+    Options both;
+    both.hardware = "1000002";
+    start(both);
+    const auto inUse = [&] { return stator->measurements().speedInUse(rt.nowMs()); };
+    const auto speedA = [&] { return stator->measurements().speedA(rt.nowMs()); };
+    const auto speedB = [&] { return stator->measurements().speedB(rt.nowMs()); };
+    EXPECT_EQ(exchange("$2040\r"), "&204        0\r");
+    EXPECT_EQ(inUse(), speedB());
+    EXPECT_EQ(exchange("$2041\r"), "&204        1\r");
+    EXPECT_EQ(inUse(), speedA());
+    EXPECT_NE(speedA(), speedB());
+}

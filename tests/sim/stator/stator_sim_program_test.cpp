@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -76,4 +77,16 @@ TEST(StatorSimProgram, BadArgumentsExitWithUsage) {
     ASSERT_TRUE(sim.waitForFinished(kStartMs));
     EXPECT_EQ(sim.exitCode(), 2);
     EXPECT_TRUE(sim.readAllStandardError().contains("usage: stator-sim"));
+}
+
+// A CAN adapter asked for and not there stops the start, with its reason.
+TEST(StatorSimProgram, ACanDeviceThatCannotBeOpenedStopsTheStart) {
+    QTemporaryDir dir;
+    const QString link = dir.filePath("stator-tty");
+    QProcess sim;
+    sim.start(STATOR_SIM_PROGRAM, {"--port", link, "--can", "nosuchplugin:can0"});
+    ASSERT_TRUE(sim.waitForFinished(kStartMs));
+    EXPECT_EQ(sim.exitCode(), 1);
+    EXPECT_TRUE(sim.readAllStandardError().contains("No CAN adapter nosuchplugin:can0"));
+    EXPECT_FALSE(QFileInfo::exists(link));
 }

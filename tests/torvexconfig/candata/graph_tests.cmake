@@ -37,3 +37,14 @@ target_link_libraries(torvex_cangraph_bus_tests PRIVATE test_main torvex_cangrap
 project_warnings(torvex_cangraph_bus_tests)
 gtest_discover_tests(torvex_cangraph_bus_tests DISCOVERY_TIMEOUT 60
     PROPERTIES RESOURCE_LOCK virtualcan ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+
+# The window against the stator-sim program on the virtual bus, in real time.
+add_executable(torvex_cangraph_sim_tests ${CMAKE_CURRENT_LIST_DIR}/can_graph_sim_test.cpp)
+target_link_libraries(torvex_cangraph_sim_tests PRIVATE test_main torvex_cangraph_ui)
+target_include_directories(torvex_cangraph_sim_tests PRIVATE ${CMAKE_SOURCE_DIR})
+project_warnings(torvex_cangraph_sim_tests)
+add_dependencies(torvex_cangraph_sim_tests stator-sim)
+target_compile_definitions(torvex_cangraph_sim_tests PRIVATE
+    STATOR_SIM_PROGRAM="$<TARGET_FILE:stator-sim>")
+gtest_discover_tests(torvex_cangraph_sim_tests DISCOVERY_TIMEOUT 60
+    PROPERTIES RESOURCE_LOCK virtualcan ENVIRONMENT "QT_QPA_PLATFORM=offscreen")

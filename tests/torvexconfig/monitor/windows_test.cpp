@@ -312,9 +312,6 @@ TEST_F(MonitorWindowsTest, ResetStatusClearsTheStatorsLatchedAlarms) {
 
 TEST_F(MonitorWindowsTest, DualRangeShowsTheInactiveTorqueOffAndFollowsTheRangeItems) {
     connect("2011112");
-    // The range commands' handlers are registered elsewhere; stand-ins here.
-    form().setMenuHandler(form().LowRange1, [] {});
-    form().setMenuHandler(form().HighRange1, [] {});
     world.runtime.advance(1500);
     EXPECT_EQ(control<LiveDisplay>("iAnalogOutput8")->text(), "OFF");
     EXPECT_NE(control<LiveDisplay>("iAnalogOutput1")->text(), "OFF");
@@ -333,11 +330,12 @@ TEST_F(MonitorWindowsTest, DualRangeShowsTheInactiveTorqueOffAndFollowsTheRangeI
     EXPECT_FALSE(form().HighRange1->isEnabled());
 }
 
-TEST_F(MonitorWindowsTest, RangeItemsWithoutAHandlerStayDisabled) {
-    connect("2011112");
+TEST_F(MonitorWindowsTest, RangeItemsOfASingleRangeStatorStayEnabled) {
+    connect("1000001");
+    EXPECT_TRUE(form().RZ2Menu->menuAction()->isVisible());
     world.runtime.advance(1500);
-    EXPECT_FALSE(form().LowRange1->isEnabled());
-    EXPECT_FALSE(form().HighRange1->isEnabled());
+    EXPECT_TRUE(form().LowRange1->isEnabled());
+    EXPECT_TRUE(form().HighRange1->isEnabled());
 }
 
 TEST_F(MonitorWindowsTest, CanStateAndStatusWordFieldsFollowTheLiveState) {
