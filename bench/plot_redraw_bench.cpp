@@ -2,22 +2,27 @@
 // (noise with a one-sample spike every few thousand points) in a plot of a
 // typical window size, drawn offscreen by the raster engine.
 //
-// Counters p50_ms and p95_ms per case (goal for a redraw: p95 <= 16 ms):
+// Counters p50_ms and p95_ms per case (goal for a redraw: p95 <= 16 ms), in
+// wall time, and cpu_p50_ms and cpu_p95_ms in the thread's CPU time, which a
+// busy machine disturbs less:
 // - Replot: a full redraw of the filled plot;
 // - Append16: one point on each of the 16 channels (a full plot, so each
 //   point also drops the channel's oldest);
 // - ReplotWhileArriving: 45 points a channel arrive between two redraws,
-//   the time axis scrolls; append_p95_ms is the cost of that batch.
-// Each case checks afterwards that the channels' colours are on screen.
+//   the time axis scrolls; append_p95_ms is the cost of that batch;
+// - Envelope16: the part of a redraw spent in the point store.
+// The redraw cases check afterwards that channel 1's colour is on screen.
 #include "platform/gui/time_plot.h"
 
 #include <qcustomplot.h>
 #include <QApplication>
 
 #include <benchmark/benchmark.h>
+#include <time.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <memory>
 #include <random>
@@ -44,6 +49,28 @@ QApplication& application() {
     return app;
 }
 
+// Wall and CPU time of one call, ms.
+struct Cost {
+    double wall;
+    double cpu;
+};
+
+double threadCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
+template <typename F>
+Cost measure(F&& f) {
+    const double cpu0 = threadCpuMs();
+    const auto wall0 = std::chrono::steady_clock::now();
+    f();
+    const double wall =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - wall0).count();
+    return {wall, threadCpuMs() - cpu0};
+}
+
 QColor channelColour(int channel) {
     return QColor::fromHsv((channel * 360 / kChannels) % 360, 255, 200);
 }
@@ -58,6 +85,7 @@ struct FilledPlot {
             {"Temperature", "°C", 0, 100, QColor(231, 64, 17)},
         };
         std::vector<platform::TimePlot::ChannelSetup> channels;
+        channels.reserve(kChannels);
         for (int c = 0; c < kChannels; ++c)
             channels.push_back({QString("Channel %1").arg(c + 1), QString("Value %1").arg(c + 1),
                                 c % 3, channelColour(c), kPoints});
@@ -81,11 +109,8 @@ struct FilledPlot {
         ++sample;
     }
 
-    double replotMs() {
-        const auto t0 = std::chrono::steady_clock::now();
-        plot->plot()->replot(QCustomPlot::rpImmediateRefresh);
-        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0)
-            .count();
+    Cost replot() {
+        return measure([this] { plot->plot()->replot(QCustomPlot::rpImmediateRefresh); });
     }
 
     // Pixels near channel 1's colour on the widget as last drawn (the pen
@@ -120,13 +145,22 @@ FilledPlot& filledPlot() {
 double percentile(std::vector<double> samples, double p) {
     if (samples.empty()) return 0;
     std::sort(samples.begin(), samples.end());
-    const auto i = static_cast<size_t>(p * static_cast<double>(samples.size() - 1) + 0.5);
+    const auto i = static_cast<size_t>(std::lround(p * static_cast<double>(samples.size() - 1)));
     return samples[std::min(i, samples.size() - 1)];
 }
 
-void report(benchmark::State& state, const std::vector<double>& ms, const char* prefix = "") {
-    state.counters[std::string(prefix) + "p50_ms"] = percentile(ms, 0.50);
-    state.counters[std::string(prefix) + "p95_ms"] = percentile(ms, 0.95);
+void report(benchmark::State& state, const std::vector<Cost>& costs,
+            const std::string& prefix = "") {
+    std::vector<double> wall;
+    std::vector<double> cpu;
+    for (const Cost& c : costs) {
+        wall.push_back(c.wall);
+        cpu.push_back(c.cpu);
+    }
+    state.counters[prefix + "p50_ms"] = percentile(wall, 0.50);
+    state.counters[prefix + "p95_ms"] = percentile(wall, 0.95);
+    state.counters[prefix + "cpu_p50_ms"] = percentile(cpu, 0.50);
+    state.counters[prefix + "cpu_p95_ms"] = percentile(cpu, 0.95);
 }
 
 void checkDrawn(benchmark::State& state, FilledPlot& fixture) {
@@ -137,52 +171,62 @@ void checkDrawn(benchmark::State& state, FilledPlot& fixture) {
 
 void BM_Replot(benchmark::State& state) {
     FilledPlot& fixture = filledPlot();
-    std::vector<double> ms;
+    std::vector<Cost> costs;
     for (auto _ : state) {
-        const double t = fixture.replotMs();
-        state.SetIterationTime(t / 1000);
-        ms.push_back(t);
+        costs.push_back(fixture.replot());
+        state.SetIterationTime(costs.back().wall / 1000);
     }
-    report(state, ms);
+    report(state, costs);
     checkDrawn(state, fixture);
 }
 BENCHMARK(BM_Replot)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(200);
 
 void BM_Append16(benchmark::State& state) {
     FilledPlot& fixture = filledPlot();
-    std::vector<double> ms;
+    std::vector<Cost> costs;
     for (auto _ : state) {
-        const auto t0 = std::chrono::steady_clock::now();
-        fixture.appendRound();
-        const double t =
-            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0)
-                .count();
-        state.SetIterationTime(t / 1000);
-        ms.push_back(t);
+        costs.push_back(measure([&] { fixture.appendRound(); }));
+        state.SetIterationTime(costs.back().wall / 1000);
     }
-    report(state, ms);
+    report(state, costs);
     QApplication::processEvents();
 }
 BENCHMARK(BM_Append16)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(20000);
 
 void BM_ReplotWhileArriving(benchmark::State& state) {
     FilledPlot& fixture = filledPlot();
-    std::vector<double> redraw;
-    std::vector<double> append;
+    std::vector<Cost> redraw;
+    std::vector<Cost> append;
     for (auto _ : state) {
-        const auto t0 = std::chrono::steady_clock::now();
-        for (int i = 0; i < kArrivingBatch; ++i) fixture.appendRound();
-        append.push_back(
-            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0)
-                .count());
-        const double t = fixture.replotMs();
-        state.SetIterationTime(t / 1000);
-        redraw.push_back(t);
+        append.push_back(measure([&] {
+            for (int i = 0; i < kArrivingBatch; ++i) fixture.appendRound();
+        }));
+        redraw.push_back(fixture.replot());
+        state.SetIterationTime(redraw.back().wall / 1000);
     }
     report(state, redraw);
     report(state, append, "append_");
     checkDrawn(state, fixture);
 }
 BENCHMARK(BM_ReplotWhileArriving)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(200);
+
+// The store's share of a redraw: the envelopes of all 16 channels.
+void BM_Envelope16(benchmark::State& state) {
+    FilledPlot& fixture = filledPlot();
+    const platform::TimePlot& plot = *fixture.plot;
+    std::vector<platform::PlotPoint> out;
+    std::vector<Cost> costs;
+    for (auto _ : state) {
+        costs.push_back(measure([&] {
+            for (int c = 0; c < kChannels; ++c) {
+                plot.series(c).envelope(plot.timeFrom(), plot.timeTo(), kWidth, out);
+                benchmark::DoNotOptimize(out.data());
+            }
+        }));
+        state.SetIterationTime(costs.back().wall / 1000);
+    }
+    report(state, costs);
+}
+BENCHMARK(BM_Envelope16)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(200);
 
 }  // namespace

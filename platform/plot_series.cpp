@@ -6,46 +6,33 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <optional>
 #include <stdexcept>
 
 namespace platform {
+
+namespace {
+constexpr int kPointsPerLine = 64 / sizeof(double);
+}  // namespace
 
 PlotSeries::PlotSeries(int capacity)
     : capacity_(capacity),
       storage_((capacity + kBlock - 1) / kBlock * kBlock),
       times_(static_cast<size_t>(storage_)),
       values_(static_cast<size_t>(storage_)),
-      blockMin_(static_cast<size_t>(storage_ / kBlock)),
-      blockMax_(static_cast<size_t>(storage_ / kBlock)) {
+      blocks_(static_cast<size_t>(storage_ / kBlock)) {
     if (capacity < 1) throw std::invalid_argument("plot series capacity must be positive");
 }
 
-int PlotSeries::slotAt(int i) const {
-    return slotOf(next_ - size_ + i);
-}
-
 PlotPoint PlotSeries::at(int i) const {
-    const auto s = static_cast<size_t>(slotAt(i));
+    const auto s = static_cast<size_t>(slot(i));
     return {times_[s], values_[s]};
 }
 
 void PlotSeries::clear() {
     size_ = 0;
-    next_ = 0;
-}
-
-void PlotSeries::write(int64_t absolute, double time, double value) {
-    const int s = slotOf(absolute);
-    times_[static_cast<size_t>(s)] = time;
-    values_[static_cast<size_t>(s)] = value;
-    const auto b = static_cast<size_t>(s / kBlock);
-    if (absolute % kBlock == 0) {
-        blockMin_[b] = blockMax_[b] = s;
-        return;
-    }
-    if (value < values_[static_cast<size_t>(blockMin_[b])]) blockMin_[b] = s;
-    if (value > values_[static_cast<size_t>(blockMax_[b])]) blockMax_[b] = s;
+    oldest_ = 0;
 }
 
 void PlotSeries::append(double time, double value) {
@@ -53,8 +40,20 @@ void PlotSeries::append(double time, double value) {
         insertOlder(time, value);
         return;
     }
-    write(next_++, time, value);
-    if (size_ < capacity_) ++size_;
+    const int s = slot(size_);
+    times_[static_cast<size_t>(s)] = time;
+    values_[static_cast<size_t>(s)] = value;
+    // Slots fill in order, so the first slot of a block starts its summary
+    // afresh and the rest of the block follows it.
+    Extremes& block = blocks_[static_cast<size_t>(s / kBlock)];
+    if (s % kBlock == 0)
+        block = {value, value, s, s};
+    else
+        block.take(value, s);
+    if (size_ < capacity_)
+        ++size_;
+    else
+        oldest_ = oldest_ + 1 == storage_ ? 0 : oldest_ + 1;
 }
 
 void PlotSeries::insertOlder(double time, double value) {
@@ -66,38 +65,36 @@ void PlotSeries::insertOlder(double time, double value) {
     append(last.time, last.value);
     if (dropsOldest) --p;
     for (int i = size_ - 1; i > p; --i) {
-        const auto to = static_cast<size_t>(slotAt(i));
-        const auto from = static_cast<size_t>(slotAt(i - 1));
+        const auto to = static_cast<size_t>(slot(i));
+        const auto from = static_cast<size_t>(slot(i - 1));
         times_[to] = times_[from];
         values_[to] = values_[from];
     }
-    const auto s = static_cast<size_t>(slotAt(p));
+    const auto s = static_cast<size_t>(slot(p));
     times_[s] = time;
     values_[s] = value;
-    const int64_t oldest = next_ - size_;
-    for (int64_t block = (oldest + p) / kBlock; block * kBlock < next_; ++block)
-        if (block * kBlock >= oldest) summarise(block);
+    // The block of the oldest points may have lost its start: no summary is
+    // read for it, so none is made.
+    int first = p - slot(p) % kBlock;
+    if (first < 0) first += kBlock;
+    for (int i = first; i < size_; i += kBlock) summarise(i);
 }
 
-void PlotSeries::summarise(int64_t block) {
-    const int64_t first = block * kBlock;
-    const int64_t end = std::min(first + kBlock, next_);
-    const int s0 = slotOf(first);
-    const auto b = static_cast<size_t>(s0 / kBlock);
-    blockMin_[b] = blockMax_[b] = s0;
-    for (int64_t a = first + 1; a < end; ++a) {
-        const int s = slotOf(a);
-        if (values_[static_cast<size_t>(s)] < values_[static_cast<size_t>(blockMin_[b])])
-            blockMin_[b] = s;
-        if (values_[static_cast<size_t>(s)] > values_[static_cast<size_t>(blockMax_[b])])
-            blockMax_[b] = s;
+void PlotSeries::summarise(int first) {
+    const int s0 = slot(first);
+    Extremes& block = blocks_[static_cast<size_t>(s0 / kBlock)];
+    block = {values_[static_cast<size_t>(s0)], values_[static_cast<size_t>(s0)], s0, s0};
+    const int end = std::min(first + kBlock, size_);
+    for (int i = first + 1; i < end; ++i) {
+        const int s = slot(i);
+        block.take(values_[static_cast<size_t>(s)], s);
     }
 }
 
 int PlotSeries::lowerBound(double time, int lo, int hi) const {
     while (lo < hi) {
         const int mid = lo + (hi - lo) / 2;
-        if (times_[static_cast<size_t>(slotAt(mid))] < time)
+        if (timeAt(mid) < time)
             lo = mid + 1;
         else
             hi = mid;
@@ -110,7 +107,7 @@ int PlotSeries::upperBound(double time) const {
     int hi = size_;
     while (lo < hi) {
         const int mid = lo + (hi - lo) / 2;
-        if (times_[static_cast<size_t>(slotAt(mid))] <= time)
+        if (timeAt(mid) <= time)
             lo = mid + 1;
         else
             hi = mid;
@@ -118,40 +115,104 @@ int PlotSeries::upperBound(double time) const {
     return lo;
 }
 
-void PlotSeries::extremes(int first, int last, std::vector<PlotPoint>& out) const {
-    int lo = slotAt(first);
-    int hi = lo;
-    auto take = [&](int minSlot, int maxSlot) {
-        // Strict comparisons: on a tie the earlier point stays.
-        if (values_[static_cast<size_t>(minSlot)] < values_[static_cast<size_t>(lo)]) lo = minSlot;
-        if (values_[static_cast<size_t>(maxSlot)] > values_[static_cast<size_t>(hi)]) hi = maxSlot;
-    };
-    const int64_t end = next_ - size_ + last;
-    int64_t a = next_ - size_ + first + 1;
-    while (a < end) {
-        if (a % kBlock == 0 && (a + kBlock <= end || end == next_)) {
-            const auto b = static_cast<size_t>(slotOf(a) / kBlock);
-            take(blockMin_[b], blockMax_[b]);
-            a += kBlock;
-        } else {
-            const int s = slotOf(a);
-            take(s, s);
-            ++a;
-        }
+int PlotSeries::gallop(double time, int lo, int hi) const {
+    int step = 1;
+    int probe = lo;
+    while (probe < hi && timeAt(probe) < time) {
+        lo = probe + 1;
+        probe = lo + step;
+        step *= 2;
     }
-    // The order they came in: the older of the two slots first.
-    const int64_t oldest = next_ - size_;
-    auto age = [&](int slot) {
-        const int64_t base = oldest % storage_;
-        return slot >= base ? slot - base : slot + storage_ - base;
-    };
-    const int firstSlot = age(lo) <= age(hi) ? lo : hi;
-    const int secondSlot = firstSlot == lo ? hi : lo;
-    out.push_back(
-        {times_[static_cast<size_t>(firstSlot)], values_[static_cast<size_t>(firstSlot)]});
-    if (secondSlot != firstSlot)
-        out.push_back(
-            {times_[static_cast<size_t>(secondSlot)], values_[static_cast<size_t>(secondSlot)]});
+    return lowerBound(time, lo, std::min(probe, hi));
+}
+
+int PlotSeries::columnEnd(double edge, int lo, int hi, int guess) const {
+    guess = std::clamp(guess, lo, hi);
+    if (guess < hi && timeAt(guess) < edge) return gallop(edge, guess + 1, hi);
+    // The end is at guess or before it: gallop back.
+    int step = 1;
+    int right = guess;
+    int probe = guess - 1;
+    while (probe >= lo && timeAt(probe) >= edge) {
+        right = probe;
+        probe -= step;
+        step *= 2;
+    }
+    return lowerBound(edge, std::max(probe + 1, lo), right);
+}
+
+void PlotSeries::scan(int from, int to, Extremes& e) const {
+    // Locals and selects rather than branches: noise makes them unpredictable.
+    double low = e.low;
+    double high = e.high;
+    int lowSlot = e.lowSlot;
+    int highSlot = e.highSlot;
+    for (int s = from; s < to; ++s) {
+        const double v = values_[static_cast<size_t>(s)];
+        lowSlot = v < low ? s : lowSlot;
+        low = v < low ? v : low;
+        highSlot = v > high ? s : highSlot;
+        high = v > high ? v : high;
+    }
+    e = {low, high, lowSlot, highSlot};
+}
+
+PlotSeries::Extremes PlotSeries::extremes(int first, int last) const {
+    // Strict comparisons in the order the points came: on a tie the earlier
+    // point stays.
+    const int s0 = slot(first);
+    Extremes e{values_[static_cast<size_t>(s0)], values_[static_cast<size_t>(s0)], s0, s0};
+    for (int i = first + 1; i < last;) {
+        // Slots [a, b) follow each other in the ring.
+        const int a = slot(i);
+        const int b = a + std::min(last - i, storage_ - a);
+        i += b - a;
+        const int blocksFrom = (a + kBlock - 1) / kBlock * kBlock;
+        const int blocksTo = b / kBlock * kBlock;
+        if (blocksFrom >= blocksTo) {
+            scan(a, b, e);
+            continue;
+        }
+        scan(a, blocksFrom, e);
+        for (int s = blocksFrom; s < blocksTo; s += kBlock) {
+            const Extremes& block = blocks_[static_cast<size_t>(s / kBlock)];
+            if (block.low < e.low) {
+                e.low = block.low;
+                e.lowSlot = block.lowSlot;
+            }
+            if (block.high > e.high) {
+                e.high = block.high;
+                e.highSlot = block.highSlot;
+            }
+        }
+        scan(blocksTo, b, e);
+    }
+    return e;
+}
+
+void PlotSeries::column(int first, int last, std::vector<PlotPoint>& out) const {
+    if (last - first == 1) {
+        out.push_back(at(first));
+        return;
+    }
+    const Extremes e = extremes(first, last);
+    const int lo = e.lowSlot;
+    const int hi = e.highSlot;
+    const double key = timeAt(first);
+    const double low = e.low;
+    const double high = e.high;
+    if (low == high) {
+        out.push_back({key, low});
+        return;
+    }
+    // Both at one key, a vertical stroke; it starts at the end nearer the
+    // line so far, so the line does not run the column's height twice.
+    auto age = [&](int s) { return s >= oldest_ ? s - oldest_ : s + storage_ - oldest_; };
+    bool lowFirst = age(lo) < age(hi);
+    if (!out.empty())
+        lowFirst = std::abs(out.back().value - low) <= std::abs(out.back().value - high);
+    out.push_back({key, lowFirst ? low : high});
+    out.push_back({key, lowFirst ? high : low});
 }
 
 void PlotSeries::envelope(double from, double to, int columns, std::vector<PlotPoint>& out) const {
@@ -164,10 +225,24 @@ void PlotSeries::envelope(double from, double to, int columns, std::vector<PlotP
         for (int i = first; i < last; ++i) out.push_back(at(i));
     } else {
         const double width = (to - from) / columns;
+        // Points come at a steady rate more often than not: the next column
+        // likely holds as many as the last.
+        int perColumn = (last - first) / columns;
         int i = first;
         for (int c = 1; c <= columns && i < last; ++c) {
-            const int j = c == columns ? last : lowerBound(from + c * width, i, last);
-            if (j > i) extremes(i, j, out);
+            // The columns ahead are far apart in memory for the prefetcher.
+            if (const int ahead = i + 2 * perColumn; ahead < last) {
+                const auto s = static_cast<size_t>(slot(ahead));
+                __builtin_prefetch(&times_[s]);
+                const int n = std::min(perColumn, storage_ - static_cast<int>(s));
+                for (int k = 0; k < n; k += kPointsPerLine) __builtin_prefetch(&values_[s + k]);
+                __builtin_prefetch(&blocks_[s / kBlock]);
+            }
+            const int j = c == columns ? last : columnEnd(from + c * width, i, last, i + perColumn);
+            if (j > i) {
+                column(i, j, out);
+                perColumn = j - i;
+            }
             i = j;
         }
     }

@@ -2,7 +2,6 @@
 
 #include <QTimeZone>
 
-#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -43,31 +42,62 @@ public:
     int upperBound(double time) const;
 
     // What a plot `columns` pixels wide draws of [from, to]: the points
-    // themselves when there are no more of them than columns; otherwise, for
-    // each column, its lowest and highest point in the order they came (one
-    // when they are the same). In both cases the nearest point outside the
-    // range on either side comes along, so the line runs to the edges.
+    // themselves when there are no more of them than columns. Otherwise each
+    // column gives its point if it has one, or its lowest and highest value
+    // at one key (the time of its first point) so that they draw a vertical
+    // stroke, starting at the end nearer the point before; one point
+    // when they are equal. In both cases the nearest point outside the range
+    // on either side comes along, so the line runs to the edges.
     void envelope(double from, double to, int columns, std::vector<PlotPoint>& out) const;
 
 private:
-    int slotOf(int64_t absolute) const { return static_cast<int>(absolute % storage_); }
-    int slotAt(int i) const;
+    // Lowest and highest value of some points, and their slots.
+    struct Extremes {
+        double low;
+        double high;
+        int lowSlot;
+        int highSlot;
+        void take(double v, int s) {
+            if (v < low) {
+                low = v;
+                lowSlot = s;
+            }
+            if (v > high) {
+                high = v;
+                highSlot = s;
+            }
+        }
+    };
+
+    // Slot of point i, for i from 0 to size.
+    int slot(int i) const {
+        const int s = oldest_ + i;
+        return s >= storage_ ? s - storage_ : s;
+    }
+    double timeAt(int i) const { return times_[static_cast<size_t>(slot(i))]; }
     int lowerBound(double time, int lo, int hi) const;
-    void write(int64_t absolute, double time, double value);
+    // lowerBound for an answer close to lo.
+    int gallop(double time, int lo, int hi) const;
+    // lowerBound(edge) within [lo, hi) for an answer close to guess.
+    int columnEnd(double edge, int lo, int hi, int guess) const;
     void insertOlder(double time, double value);
-    void summarise(int64_t block);
-    // Appends the lowest and highest of points [first, last) to out.
-    void extremes(int first, int last, std::vector<PlotPoint>& out) const;
+    // Summary of the block that starts at point `first`.
+    void summarise(int first);
+    Extremes extremes(int first, int last) const;
+    // Takes slots [from, to) into e.
+    void scan(int from, int to, Extremes& e) const;
+    // Appends what one pixel column of points [first, last) draws.
+    void column(int first, int last, std::vector<PlotPoint>& out) const;
 
     int capacity_;
-    int storage_;  // capacity rounded up to whole blocks
+    // Capacity rounded up to whole blocks: slot s is in block s / kBlock.
+    int storage_;
     std::vector<double> times_;
     std::vector<double> values_;
-    // Per block: slots of its lowest and highest point.
-    std::vector<int> blockMin_;
-    std::vector<int> blockMax_;
+    // Per block: its lowest and highest point.
+    std::vector<Extremes> blocks_;
     int size_ = 0;
-    int64_t next_ = 0;  // running number of the next point
+    int oldest_ = 0;  // slot of point 0
 };
 
 // One column of a CSV export: a channel's title and its points.

@@ -10,6 +10,9 @@
 namespace platform {
 
 namespace {
+// One pixel and no antialiasing: the raster engine then draws a line pixel
+// by pixel. A 1.5 pixel pen went through the path stroker and took seconds
+// for 16 dense channels; antialiasing made a redraw 1.6 times as long.
 constexpr double kPenWidth = 1.0;
 
 double seconds(TimePlot::WallClock when) {
@@ -52,11 +55,12 @@ TimePlot::TimePlot(double timeSpanSeconds, const QString& timeFormat, std::vecto
     }
     channels_.reserve(channels.size());
     for (ChannelSetup& setup : channels) {
-        QCPGraph* graph = plot_->addGraph(plot_->xAxis, axis(setup.axis));
+        QCPGraph* graph = plot_->addGraph(plot_->xAxis, axisAt(setup.axis));
         graph->setName(setup.title);
         graph->setPen(QPen(setup.colour, kPenWidth));
         // The envelope is already at most two points a pixel column.
         graph->setAdaptiveSampling(false);
+        graph->setAntialiased(false);  // see kPenWidth
         graphs_.push_back(graph);
         const int capacity = setup.capacity;
         channels_.push_back({std::move(setup), PlotSeries(capacity)});
@@ -93,15 +97,15 @@ void TimePlot::colourAxes() {
     plot_->replot();
 }
 
-TimePlot::Channel& TimePlot::channel(int index) {
+TimePlot::Channel& TimePlot::channelAt(int index) {
     return channels_.at(static_cast<size_t>(index));
 }
 
-const TimePlot::Channel& TimePlot::channel(int index) const {
+const TimePlot::Channel& TimePlot::channelAt(int index) const {
     return channels_.at(static_cast<size_t>(index));
 }
 
-QCPAxis* TimePlot::axis(int index) const {
+QCPAxis* TimePlot::axisAt(int index) const {
     return axes_.at(static_cast<size_t>(index));
 }
 
@@ -109,9 +113,9 @@ void TimePlot::scrollTo(double newest) {
     plot_->xAxis->setRange(newest - timeSpan_, newest);
 }
 
-void TimePlot::addPoint(int channelIndex, WallClock when, double value) {
-    if (channelIndex < 0 || channelIndex >= channelCount()) return;
-    Channel& c = channel(channelIndex);
+void TimePlot::addPoint(int channel, WallClock when, double value) {
+    if (channel < 0 || channel >= channelCount()) return;
+    Channel& c = channelAt(channel);
     const double key = seconds(when);
     c.series.append(key, value);
 
@@ -123,9 +127,9 @@ void TimePlot::addPoint(int channelIndex, WallClock when, double value) {
     scheduleReplot();
 }
 
-void TimePlot::growAxis(int index, double value) {
-    if (!tracking_.at(static_cast<size_t>(index))) return;
-    QCPAxis* a = axis(index);
+void TimePlot::growAxis(int axis, double value) {
+    if (!tracking_.at(static_cast<size_t>(axis))) return;
+    QCPAxis* a = axisAt(axis);
     const QCPRange r = a->range();
     if (value < r.lower) a->setRange(value, r.upper);
     if (value > r.upper) a->setRange(r.lower, value);
@@ -134,9 +138,10 @@ void TimePlot::growAxis(int index, double value) {
 void TimePlot::scheduleReplot() {
     if (replotTimer_->isActive()) return;
     // Points come in bursts: draw once when the event loop gets to it, and
-    // not more often than the eye needs.
-    const qint64 since = sinceReplot_.isValid() ? sinceReplot_.elapsed() : kMinReplotIntervalMs;
-    replotTimer_->start(static_cast<int>(std::max<qint64>(0, kMinReplotIntervalMs - since)));
+    // not more often than the interval. Only the paint waits for it; what
+    // the plot holds is always up to date.
+    const qint64 since = sinceReplot_.isValid() ? sinceReplot_.elapsed() : replotInterval_;
+    replotTimer_->start(static_cast<int>(std::max<qint64>(0, replotInterval_ - since)));
 }
 
 void TimePlot::replotNow() {
@@ -169,70 +174,70 @@ void TimePlot::clear() {
     scheduleReplot();
 }
 
-int TimePlot::pointCount(int index) const {
-    return channel(index).series.size();
+int TimePlot::pointCount(int channel) const {
+    return channelAt(channel).series.size();
 }
 
-double TimePlot::lastValue(int index) const {
-    const PlotSeries& s = channel(index).series;
+double TimePlot::lastValue(int channel) const {
+    const PlotSeries& s = channelAt(channel).series;
     return s.empty() ? 0.0 : s.back().value;
 }
 
-const PlotSeries& TimePlot::series(int index) const {
-    return channel(index).series;
+const PlotSeries& TimePlot::series(int channel) const {
+    return channelAt(channel).series;
 }
 
-QString TimePlot::channelTitle(int index) const {
-    return channel(index).setup.title;
+QString TimePlot::channelTitle(int channel) const {
+    return channelAt(channel).setup.title;
 }
 
-QColor TimePlot::channelColour(int index) const {
-    return channel(index).setup.colour;
+QColor TimePlot::channelColour(int channel) const {
+    return channelAt(channel).setup.colour;
 }
 
-int TimePlot::channelAxis(int index) const {
-    return channel(index).setup.axis;
+int TimePlot::channelAxis(int channel) const {
+    return channelAt(channel).setup.axis;
 }
 
-bool TimePlot::channelVisible(int index) const {
-    return channel(index).visible;
+bool TimePlot::channelVisible(int channel) const {
+    return channelAt(channel).visible;
 }
 
-bool TimePlot::channelInLegend(int index) const {
-    return channel(index).inLegend;
+bool TimePlot::channelInLegend(int channel) const {
+    return channelAt(channel).inLegend;
 }
 
-void TimePlot::setChannelTitle(int index, const QString& title) {
-    channel(index).setup.title = title;
-    graphs_[static_cast<size_t>(index)]->setName(title);
+void TimePlot::setChannelTitle(int channel, const QString& title) {
+    channelAt(channel).setup.title = title;
+    graphs_[static_cast<size_t>(channel)]->setName(title);
     scheduleReplot();
 }
 
-void TimePlot::setChannelColour(int index, const QColor& colour) {
-    channel(index).setup.colour = colour;
-    graphs_[static_cast<size_t>(index)]->setPen(QPen(colour, kPenWidth));
+void TimePlot::setChannelColour(int channel, const QColor& colour) {
+    channelAt(channel).setup.colour = colour;
+    graphs_[static_cast<size_t>(channel)]->setPen(QPen(colour, kPenWidth));
     scheduleReplot();
 }
 
-void TimePlot::setChannelAxis(int index, int axisIndex) {
-    Channel& c = channel(index);
-    if (axisIndex < 0 || axisIndex >= axisCount()) return;
-    graphs_[static_cast<size_t>(index)]->setValueAxis(axis(axisIndex));
-    c.setup.axis = axisIndex;
+void TimePlot::setChannelAxis(int channel, int axis) {
+    Channel& c = channelAt(channel);
+    if (axis < 0 || axis >= axisCount()) return;
+    graphs_[static_cast<size_t>(channel)]->setValueAxis(axisAt(axis));
+    c.setup.axis = axis;
     scheduleReplot();
 }
 
-void TimePlot::setChannelVisible(int index, bool visible) {
-    channel(index).visible = visible;
-    graphs_[static_cast<size_t>(index)]->setVisible(visible);
+void TimePlot::setChannelVisible(int channel, bool visible) {
+    channelAt(channel).visible = visible;
+    graphs_[static_cast<size_t>(channel)]->setVisible(visible);
     scheduleReplot();
 }
 
-void TimePlot::setChannelInLegend(int index, bool inLegend) {
-    Channel& c = channel(index);
+void TimePlot::setChannelInLegend(int channel, bool inLegend) {
+    Channel& c = channelAt(channel);
     if (c.inLegend == inLegend) return;
     c.inLegend = inLegend;
-    QCPGraph* graph = graphs_[static_cast<size_t>(index)];
+    QCPGraph* graph = graphs_[static_cast<size_t>(channel)];
     if (inLegend)
         graph->addToLegend();
     else
@@ -240,39 +245,39 @@ void TimePlot::setChannelInLegend(int index, bool inLegend) {
     scheduleReplot();
 }
 
-QString TimePlot::axisTitle(int index) const {
-    return axis(index)->label();
+QString TimePlot::axisTitle(int axis) const {
+    return axisAt(axis)->label();
 }
 
-QColor TimePlot::axisLabelColour(int index) const {
-    return axis(index)->labelColor();
+QColor TimePlot::axisLabelColour(int axis) const {
+    return axisAt(axis)->labelColor();
 }
 
-double TimePlot::axisMinimum(int index) const {
-    return axis(index)->range().lower;
+double TimePlot::axisMinimum(int axis) const {
+    return axisAt(axis)->range().lower;
 }
 
-double TimePlot::axisMaximum(int index) const {
-    return axis(index)->range().upper;
+double TimePlot::axisMaximum(int axis) const {
+    return axisAt(axis)->range().upper;
 }
 
-bool TimePlot::axisTracking(int index) const {
-    return tracking_.at(static_cast<size_t>(index));
+bool TimePlot::axisTracking(int axis) const {
+    return tracking_.at(static_cast<size_t>(axis));
 }
 
-void TimePlot::setAxisTracking(int index, bool on) {
-    tracking_.at(static_cast<size_t>(index)) = on;
+void TimePlot::setAxisTracking(int axis, bool on) {
+    tracking_.at(static_cast<size_t>(axis)) = on;
 }
 
-void TimePlot::setAxisMinimum(int index, double minimum) {
-    QCPAxis* a = axis(index);
+void TimePlot::setAxisMinimum(int axis, double minimum) {
+    QCPAxis* a = axisAt(axis);
     a->setRange(minimum, minimum + a->range().size());
     scheduleReplot();
 }
 
-void TimePlot::setAxisSpan(int index, double span) {
+void TimePlot::setAxisSpan(int axis, double span) {
     if (!(span > 0)) return;
-    QCPAxis* a = axis(index);
+    QCPAxis* a = axisAt(axis);
     a->setRange(a->range().lower, a->range().lower + span);
     scheduleReplot();
 }
@@ -310,9 +315,9 @@ void TimePlot::zoomToFit() {
     scheduleReplot();
 }
 
-std::vector<PlotPoint> TimePlot::drawnPoints(int index) const {
+std::vector<PlotPoint> TimePlot::drawnPoints(int channel) const {
     std::vector<PlotPoint> points;
-    const auto data = graphs_.at(static_cast<size_t>(index))->data();
+    const auto data = graphs_.at(static_cast<size_t>(channel))->data();
     for (auto it = data->constBegin(); it != data->constEnd(); ++it)
         points.push_back({it->key, it->value});
     return points;

@@ -7,6 +7,7 @@
 #include <QTimeZone>
 #include <QWidget>
 
+#include <algorithm>
 #include <chrono>
 #include <optional>
 #include <string>
@@ -48,7 +49,7 @@ public:
         int capacity;  // points kept
     };
 
-    // Redraws at most this often however fast points come.
+    // By default redraws at most every 40 ms however fast points come.
     static constexpr int kMinReplotIntervalMs = 40;
 
     TimePlot(double timeSpanSeconds, const QString& timeFormat, std::vector<AxisSetup> axes,
@@ -102,8 +103,8 @@ public:
     // channels; the fitted length becomes the span new points scroll with.
     void zoomToFit();
 
-    // What the plot draws of a channel for the current window: see
-    // PlotSeries::envelope.
+    // What the plot was handed to draw of a channel at its last redraw (see
+    // PlotSeries::envelope); nothing for a hidden channel.
     std::vector<PlotPoint> drawnPoints(int channel) const;
     // The shown channels' points in the visible window (see plotCsv).
     std::string visibleCsv(const QTimeZone& zone = QTimeZone::systemTimeZone()) const;
@@ -113,6 +114,10 @@ public:
 
     // Redraws at once (the plot otherwise redraws when it gets to it).
     void replotNow();
+    // The shortest time between two redraws that new points ask for: a
+    // window that must spare the processor can draw less often.
+    int replotInterval() const { return replotInterval_; }
+    void setReplotInterval(int ms) { replotInterval_ = std::max(0, ms); }
 
     QCustomPlot* plot() const { return plot_; }
 
@@ -133,14 +138,15 @@ private:
     // Hands every shown graph the envelope of the time window in `columns`.
     void refreshGraphs(int columns);
     int plotColumns() const;
-    Channel& channel(int index);
-    const Channel& channel(int index) const;
-    QCPAxis* axis(int index) const;
+    Channel& channelAt(int index);
+    const Channel& channelAt(int index) const;
+    QCPAxis* axisAt(int index) const;
     void scrollTo(double newest);
 
     QCustomPlot* plot_;
     QTimer* replotTimer_;
     QElapsedTimer sinceReplot_;
+    int replotInterval_ = kMinReplotIntervalMs;
     double timeSpan_;
     bool scrolling_ = true;
     std::vector<AxisSetup> axisSetups_;

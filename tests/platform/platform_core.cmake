@@ -1,8 +1,9 @@
-# Runtime contract (both runtimes), real serial port over a pseudo-terminal:
-# Qt Core only.
+# Runtime contract (both runtimes), real serial port over a pseudo-terminal, the
+# plot's point store: Qt Core only.
 add_core_test(platform_core_tests
     ${CMAKE_CURRENT_LIST_DIR}/runtime_contract_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/qt_serial_port_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/plot_series_test.cpp
     LIBS platform)
 
 # CAN over Qt's virtual bus. The bus is one TCP port per machine, served by
