@@ -5,11 +5,8 @@
 #include "platform/gui/time_plot.h"
 #include "platform/text_format.h"
 
-#include <qcustomplot.h>
 #include <QCloseEvent>
-#include <QDateTime>
 #include <QDoubleValidator>
-#include <QFile>
 #include <QHBoxLayout>
 #include <QLCDNumber>
 #include <QLabel>
@@ -18,7 +15,6 @@
 #include <QPushButton>
 #include <QShowEvent>
 #include <QStatusBar>
-#include <QTextStream>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -53,25 +49,8 @@ const std::array<LimitEdits, kCanAxes> kLimitEdits = {{
     {"Temperature", "iEdit1", "iEdit2", 0, 1, kTemperatureColour},
 }};
 
-double keyOf(platform::Runtime::WallClock when) {
-    using namespace std::chrono;
-    return duration_cast<microseconds>(when.time_since_epoch()).count() / 1e6;
-}
-
 QColor colourOf(unsigned rgb) {
     return QColor((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF);
-}
-
-QCPAxis* valueAxisOf(QCustomPlot* plot, CanAxis axis) {
-    switch (axis) {
-        case CanAxis::Torque:
-            return plot->yAxis;
-        case CanAxis::Speed:
-            return plot->yAxis2;
-        case CanAxis::Temperature:
-            break;
-    }
-    return plot->axisRect()->axis(QCPAxis::atRight, 1);
 }
 
 std::vector<platform::TimePlot::AxisSetup> axisSetups() {
@@ -100,17 +79,6 @@ std::vector<platform::TimePlot::ChannelSetup> channelSetups() {
     return channels;
 }
 
-// A CSV field, quoted when it holds a separator or a quote.
-std::string csvField(const std::string& text) {
-    if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
-    std::string quoted = "\"";
-    for (char c : text) {
-        if (c == '"') quoted += '"';
-        quoted += c;
-    }
-    return quoted + '"';
-}
-
 }  // namespace
 
 TForm_CANDATA::TForm_CANDATA(const AppContext& context, CanSetupForm& setup,
@@ -118,18 +86,16 @@ TForm_CANDATA::TForm_CANDATA(const AppContext& context, CanSetupForm& setup,
     : QMainWindow(parent, Qt::Window | Qt::WindowStaysOnTopHint),
       dialogs_(context.dialogs),
       engine_(context.runtime, context.can, context.dialogs, setup, receiveIdentifier,
-              context.settingsDir),
-      spanSeconds_(CanGraphSettings().spanDays * kSecondsPerDay) {
+              context.settingsDir) {
     setObjectName("Form_CANDATA");
     setWindowTitle(kCaption);
     engine_.setHost(this);
 
     auto* central = new QWidget(this);
     auto* layout = new QVBoxLayout(central);
-    iPlot2 =
-        new platform::TimePlot(spanSeconds_, kTimeFormat, axisSetups(), channelSetups(), central);
+    iPlot2 = new platform::TimePlot(CanGraphSettings().spanDays * kSecondsPerDay, kTimeFormat,
+                                    axisSetups(), channelSetups(), central);
     iPlot2->setObjectName("iPlot2");
-    iPlot2->plot()->xAxis->setLabel("X-Axis 1");
     layout->addWidget(iPlot2, 1);
     layout->addWidget(buildLimits());
     setCentralWidget(central);
@@ -289,20 +255,11 @@ void TForm_CANDATA::closeEvent(QCloseEvent* event) {
 
 void TForm_CANDATA::applyPlotChannel(int channel, const CanPlotChannel& setup) {
     if (channel < 0 || channel >= kCanChannels) return;
-    QCustomPlot* plot = iPlot2->plot();
-    QCPGraph* graph = plot->graph(channel);
-    graph->setName(QString::fromStdString(setup.title));
-    if (setup.axis >= 0 && setup.axis < kCanAxes)
-        graph->setValueAxis(valueAxisOf(plot, static_cast<CanAxis>(setup.axis)));
-    QPen pen = graph->pen();
-    pen.setColor(colourOf(setup.rgb));
-    graph->setPen(pen);
-    graph->setVisible(setup.visible);
-    if (setup.visible)
-        graph->addToLegend();
-    else
-        graph->removeFromLegend();
-    iPlot2->replotNow();
+    iPlot2->setChannelTitle(channel, QString::fromStdString(setup.title));
+    if (setup.axis >= 0) iPlot2->setChannelAxis(channel, setup.axis);
+    iPlot2->setChannelColour(channel, colourOf(setup.rgb));
+    iPlot2->setChannelVisible(channel, setup.visible);
+    iPlot2->setChannelInLegend(channel, setup.visible);
 }
 
 void TForm_CANDATA::applyGraphSettings(const CanGraphSettings& settings) {
@@ -313,77 +270,36 @@ void TForm_CANDATA::applyGraphSettings(const CanGraphSettings& settings) {
         iEdit[static_cast<size_t>(e.maximumIndex)]->setText(QString::fromStdString(limits.maximum));
         const auto low = platform::parseDouble(limits.minimum);
         if (!low) continue;
-        QCPAxis* axis = valueAxisOf(iPlot2->plot(), static_cast<CanAxis>(a));
-        const auto high = platform::parseDouble(limits.maximum);
-        const double span = high && *high - *low > 0 ? *high - *low : axis->range().size();
-        axis->setRange(*low, *low + span);
+        iPlot2->setAxisMinimum(a, *low);
+        if (const auto high = platform::parseDouble(limits.maximum))
+            iPlot2->setAxisSpan(a, *high - *low);  // ignored unless positive
     }
     if (settings.spanDays > 0) setTimeSpan(settings.spanDays);
-    iPlot2->replotNow();
 }
 
 void TForm_CANDATA::addPoint(int channel, platform::Runtime::WallClock when, double value) {
     iPlot2->addPoint(channel, when, value);
-    const double key = keyOf(when);
-    if (!newest_ || key > *newest_) scrollTo(key);
-    // The plot widens an axis for every point; an axis the user fixed keeps
-    // its limits.
-    for (int a = 0; a < kCanAxes; ++a) {
-        const auto& fixed = fixed_[static_cast<size_t>(a)];
-        if (!fixed) continue;
-        QCPAxis* axis = valueAxisOf(iPlot2->plot(), static_cast<CanAxis>(a));
-        if (axis->range() != *fixed) axis->setRange(*fixed);
-    }
-}
-
-void TForm_CANDATA::scrollTo(double newestKey) {
-    newest_ = newestKey;
-    iPlot2->plot()->xAxis->setRange(newestKey - spanSeconds_, newestKey);
 }
 
 void TForm_CANDATA::clearPlot() {
     iPlot2->clear();
-    newest_.reset();
 }
 
 void TForm_CANDATA::setTimeSpan(double days) {
-    spanSeconds_ = days * kSecondsPerDay;
-    const double end = newest_ ? *newest_ : iPlot2->plot()->xAxis->range().upper;
-    scrollTo(end);
-    iPlot2->replotNow();
+    iPlot2->setTimeSpan(days * kSecondsPerDay);
 }
 
 void TForm_CANDATA::fitTimeAxis() {
-    bool any = false;
-    QCPRange keys;
-    for (int i = 0; i < kCanChannels; ++i) {
-        QCPGraph* graph = iPlot2->plot()->graph(i);
-        if (!graph->visible()) continue;
-        bool found = false;
-        const QCPRange r = graph->getKeyRange(found);
-        if (!found) continue;
-        keys = any ? QCPRange(std::min(keys.lower, r.lower), std::max(keys.upper, r.upper)) : r;
-        any = true;
-    }
-    if (!any) return;
-    // The fitted range becomes the span the plot scrolls with.
-    if (keys.size() > 0) spanSeconds_ = keys.size();
-    scrollTo(keys.upper);
-    iPlot2->replotNow();
+    iPlot2->zoomToFit();
 }
 
 void TForm_CANDATA::setAxisMinimum(CanAxis axis, double minimum) {
-    QCPAxis* a = valueAxisOf(iPlot2->plot(), axis);
-    a->setRange(minimum, minimum + a->range().size());
-    fixed_[static_cast<size_t>(axis)] = a->range();
-    iPlot2->replotNow();
+    iPlot2->setAxisTracking(static_cast<int>(axis), false);
+    iPlot2->setAxisMinimum(static_cast<int>(axis), minimum);
 }
 
 void TForm_CANDATA::setAxisSpan(CanAxis axis, double span) {
-    QCPAxis* a = valueAxisOf(iPlot2->plot(), axis);
-    a->setRange(a->range().lower, a->range().lower + span);
-    fixed_[static_cast<size_t>(axis)] = a->range();
-    iPlot2->replotNow();
+    iPlot2->setAxisSpan(static_cast<int>(axis), span);
 }
 
 void TForm_CANDATA::limitsEdited(CanAxis axis) {
@@ -412,59 +328,13 @@ void TForm_CANDATA::showStatus(const CanGraphStatus& status) {
 
 void TForm_CANDATA::exportPng() {
     const auto path = dialogs_.saveFileName("Export PNG", "PNG images (*.png)", "");
-    if (!path) return;
-    if (!iPlot2->plot()->savePng(QString::fromStdString(*path)))
+    if (path && !iPlot2->savePng(QString::fromStdString(*path)))
         dialogs_.showMessage("Cannot write " + *path);
 }
 
-// One row per point in the visible time range, its value under its channel
-// and the other channels' cells empty: channels are sampled at times of their
-// own, so no row joins values that were not measured together.
 void TForm_CANDATA::exportCsv() {
     const auto path = dialogs_.saveFileName("Export CSV", "CSV files (*.csv)", "");
-    if (!path) return;
-    QFile file(QString::fromStdString(*path));
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        dialogs_.showMessage("Cannot write " + *path);
-        return;
-    }
-    QCustomPlot* plot = iPlot2->plot();
-    const QCPRange visible = plot->xAxis->range();
-    std::string text = "time";
-    for (int i = 0; i < kCanChannels; ++i) {
-        text += ',';
-        text += csvField(plot->graph(i)->name().toStdString());
-    }
-    text += "\r\n";
-    struct Row {
-        double key;
-        int channel;
-        double value;
-    };
-    std::vector<Row> rows;
-    for (int i = 0; i < kCanChannels; ++i) {
-        QCPGraph* graph = plot->graph(i);
-        if (!graph->visible()) continue;
-        const auto data = graph->data();
-        for (auto it = data->findBegin(visible.lower, false); it != data->constEnd(); ++it) {
-            if (it->key > visible.upper) break;
-            rows.push_back({it->key, i, it->value});
-        }
-    }
-    std::stable_sort(rows.begin(), rows.end(),
-                     [](const Row& a, const Row& b) { return a.key < b.key; });
-    for (const Row& r : rows) {
-        const auto when = QDateTime::fromMSecsSinceEpoch(std::llround(r.key * 1000));
-        text += when.toString("yyyy-MM-dd HH:mm:ss.zzz").toStdString();
-        for (int i = 0; i < kCanChannels; ++i) {
-            text += ',';
-            if (i == r.channel) text += platform::formatFixed(r.value, 3);
-        }
-        text += "\r\n";
-    }
-    if (file.write(text.data(), static_cast<qint64>(text.size())) !=
-            static_cast<qint64>(text.size()) ||
-        !file.flush())
+    if (path && !iPlot2->saveCsv(QString::fromStdString(*path)))
         dialogs_.showMessage("Cannot write " + *path);
 }
 

@@ -6,7 +6,6 @@
 #include "torvexconfig/link/app_context.h"
 #include "torvexconfig/link/named_controls.h"
 
-#include <qcustomplot.h>
 #include <QMainWindow>
 
 #include <array>
@@ -74,11 +73,6 @@ public:
 
     std::vector<NamedControl> namedControls() const;
 
-    // The visible time range as the plot scrolls, seconds.
-    double timeSpanSeconds() const { return spanSeconds_; }
-    // False once the user set the axis' limits: points no longer widen it.
-    bool axisTracking(CanAxis axis) const { return !fixed_[static_cast<size_t>(axis)]; }
-
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -98,15 +92,11 @@ private:
     void buildMenu();
     QWidget* buildLimits();
     void limitsEdited(CanAxis axis);
-    void scrollTo(double newestKey);
     void exportPng();
     void exportCsv();
 
     platform::Dialogs& dialogs_;
     CanGraph engine_;
-    double spanSeconds_;
-    std::array<std::optional<QCPRange>, kCanAxes> fixed_;
-    std::optional<double> newest_;
     int clockHours_ = 0, clockMinutes_ = 0, clockSeconds_ = 0;
 };
 

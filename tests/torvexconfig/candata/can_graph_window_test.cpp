@@ -135,7 +135,8 @@ TEST_F(CanGraphWindowTest, AxisLimitEdits) {
         {6, 5, "5", "-5", "Y Max must be greater than Y Min", plot()->yAxis, "Nm-Axis"},
         {6, 5, "-20", "30", "", plot()->yAxis, "Nm-Axis"},
     };
-    EXPECT_TRUE(window->axisTracking(CanAxis::Torque)) << "until the user sets limits";
+    EXPECT_TRUE(window->iPlot2->axisTracking(static_cast<int>(CanAxis::Torque)))
+        << "until the user sets limits";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.section);
         world.dialogs.clear();
@@ -160,7 +161,7 @@ TEST_F(CanGraphWindowTest, AxisLimitEdits) {
     world.runtime.advance(20);
     EXPECT_EQ(window->iPlot2->pointCount(0), 1);
     EXPECT_DOUBLE_EQ(plot()->yAxis->range().upper, 30);
-    EXPECT_FALSE(window->axisTracking(CanAxis::Torque));
+    EXPECT_FALSE(window->iPlot2->axisTracking(static_cast<int>(CanAxis::Torque)));
 }
 
 TEST_F(CanGraphWindowTest, RecordCaptionsAndClosingEndsTheRecording) {
@@ -209,7 +210,7 @@ TEST_F(CanGraphWindowTest, TimeWindowItemShowsTheSampleRate) {
     ASSERT_EQ(world.dialogs.count("message"), 1);
     EXPECT_EQ(world.dialogs.shownOf("message")[0].text,
               "Maximum sample rate =      1 Samples / s\nCurrent data rate  =      0 Samples / s");
-    EXPECT_DOUBLE_EQ(window->timeSpanSeconds(), 86400);
+    EXPECT_DOUBLE_EQ(window->iPlot2->timeSpan(), 86400);
     const QCPRange shown = plot()->xAxis->range();
     EXPECT_NEAR(shown.size(), 86400, 1e-3);
 }
@@ -218,8 +219,8 @@ TEST_F(CanGraphWindowTest, TimeWindowItemShowsTheSampleRate) {
 
 namespace {
 
-// The visible plot as a picture and its points as CSV: one row per point,
-// in time order, the value under its own channel only.
+// The visible plot as a picture and its points as CSV: a row per time, the
+// values under their channels.
 TEST_F(CanGraphWindowTest, ExportWritesPngAndCsv) {
     window->applyPlotChannel(0, {"Torque, A", 0, 0x008784, true});
     window->show();
@@ -236,6 +237,7 @@ TEST_F(CanGraphWindowTest, ExportWritesPngAndCsv) {
     world.dialogs.fileAnswers.push_back(png);
     window->ExportPng1->trigger();
     EXPECT_EQ(QImage(QString::fromStdString(png)).width(), window->iPlot2->plot()->width());
+    EXPECT_EQ(world.dialogs.count("message"), 0);
 
     world.dialogs.fileAnswers.push_back(world.dir.filePath("plot.csv").toStdString());
     window->ExportCsv1->trigger();
@@ -247,12 +249,11 @@ TEST_F(CanGraphWindowTest, ExportWritesPngAndCsv) {
     for (size_t at = headerEnd + 2, end; (end = csv.find("\r\n", at)) != std::string::npos;
          at = end + 2)
         rows.push_back(csv.substr(at, end - at));
-    ASSERT_EQ(rows.size(), 3u);
+    // The second frame fed both channels at one time: one row.
+    ASSERT_EQ(rows.size(), 2u);
     const std::string emptyRest(14, ',');
-    EXPECT_EQ(rows[0].substr(23), ",1.500," + emptyRest);
-    EXPECT_EQ(rows[1].substr(23), ",-0.250," + emptyRest);
-    EXPECT_EQ(rows[2].substr(23), ",,7.000" + std::string(14, ','));
-    EXPECT_EQ(rows[0].substr(0, 23).size(), 23u);
+    EXPECT_EQ(rows[0].substr(23), ",1.5," + emptyRest);
+    EXPECT_EQ(rows[1].substr(23), ",-0.25,7" + emptyRest);
     EXPECT_EQ(rows[0][4], '-') << "ISO-like date first: " << rows[0];
     EXPECT_EQ(world.dialogs.count("message"), 0);
 }
