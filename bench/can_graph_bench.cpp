@@ -1,6 +1,8 @@
 // "CAN Graph" at a full 500 kbit/s bus on virtual time: 4500 frames/s of
-// eight identifiers feed sixteen channels, which the window decodes, plots
-// (offscreen, redrawn as the event loop gets to it) and records every 10 ms.
+// eight identifiers feed sixteen channels, which the window decodes, appends
+// to the plot and records every 10 ms. The plot redraws on a real-time timer,
+// so this case measures the reading side; the real-time case below includes
+// the redraws.
 //
 // Headline counter per_bound: the CPU time the program used per second of
 // bus traffic over its bound, a quarter of one core (the goal). lost counts
