@@ -1,14 +1,19 @@
 // "CAN Graph" in a real window with sixteen moving channels, for a look at it:
 // a simulated adapter fed every 10 ms with eight frames (two channels each),
 // the rows set up as "CAN setup" would. Saves the window after a few seconds.
-// Usage: can_graph_shot OUTPUT.png [SECONDS]
+// With a device and a settings directory it reads that bus instead (e.g.
+// stator-sim --can virtualcan:can0), set up by that directory's OptionCAN.ini.
+// Usage: can_graph_shot OUTPUT.png [SECONDS [DEVICE SETTINGS_DIR]]
 
 #include "torvexconfig/candata/can_graph_window.h"
 
 #include "platform/gui/scripted_dialogs.h"
 #include "platform/gui/time_plot.h"
+#include "platform/qt_can_adapter.h"
 #include "platform/qt_runtime.h"
 #include "platform/sim_serial.h"
+#include "torvexconfig/candata/can_setup.h"
+#include "torvexconfig/parameters/parameter_form.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -32,27 +37,69 @@ void putLe(platform::CanFrame& f, size_t at, int32_t value) {
 
 }  // namespace
 
+// Shows the window recording (the countdown clock runs) and saves it after
+// `seconds`.
+int show(QApplication& app, torvex::TForm_CANDATA& window, platform::ScriptedDialogs& dialogs,
+         torvex::CanSetupForm& setup, const QTemporaryDir& dir, const QString& output,
+         double seconds) {
+    window.show();
+    dialogs.fileAnswers.push_back(dir.filePath("shot.ltt").toStdString());
+    window.engine().Save1Click();  // a recording shows the countdown and "Stop"
+    setup.Edit17.setText("600");
+
+    if (std::getenv("CAN_GRAPH_SHOT_TIMING")) {
+        auto* timing = new QTimer(&app);
+        QObject::connect(timing, &QTimer::timeout, [&] {
+            QElapsedTimer t;
+            t.start();
+            window.iPlot2->replotNow();
+            std::fprintf(stderr, "data rate %d frames/s, one redraw %lld ms\n",
+                         window.engine().dataRate(), static_cast<long long>(t.elapsed()));
+        });
+        timing->start(1000);
+    }
+
+    QTimer::singleShot(static_cast<int>(seconds * 1000), &app, [&] {
+        window.iPlot2->replotNow();
+        const bool saved = window.grab().save(output);
+        std::fprintf(stderr, "%s %s\n", saved ? "saved" : "could not save", qPrintable(output));
+        app.exit(saved ? 0 : 1);
+    });
+    return app.exec();
+}
+
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     if (argc < 2) {
-        std::fprintf(stderr, "usage: can_graph_shot OUTPUT.png [SECONDS]\n");
+        std::fprintf(stderr, "usage: can_graph_shot OUTPUT.png [SECONDS [DEVICE SETTINGS_DIR]]\n");
         return 2;
     }
     const QString output = argv[1];
     const double seconds = argc > 2 ? std::atof(argv[2]) : 8;
 
+    const bool onBus = argc > 4;
+
     platform::QtRuntime runtime;
     platform::SimSerialSystem serial(runtime);
     platform::SimCanAdapter can;
+    platform::QtCanAdapter bus(runtime, onBus ? argv[3] : "");
     platform::ScriptedDialogs dialogs;
     QTemporaryDir dir;
+    const std::string settingsDir = onBus ? argv[4] : dir.path().toStdString();
+    platform::CanAdapter& adapter = onBus ? static_cast<platform::CanAdapter&>(bus) : can;
     const torvex::AppContext context{
-        runtime, serial, can, dialogs, dir.path().toStdString(), dir.path().toStdString(), "", {}};
+        runtime, serial, adapter, dialogs, dir.path().toStdString(), settingsDir, "", {}};
 
     torvex::CanSetupForm setup;
     torvex::TextControl receiveIdentifier;
     receiveIdentifier.setText("500");
     torvex::TForm_CANDATA window(context, setup, receiveIdentifier);
+    torvex::ParameterForm parameters;
+    torvex::CanSetup canSetup(setup, parameters, window, settingsDir);
+    if (onBus) {
+        canSetup.FormCreate();
+        return show(app, window, dialogs, setup, dir, output, seconds);
+    }
 
     // Row 2k: torque-like values in bytes 0..3 of frame k; row 2k+1: a speed
     // or, for the last two frames, a temperature in bytes 4..7.
@@ -101,28 +148,5 @@ int main(int argc, char** argv) {
         }
     };
 
-    window.show();
-    dialogs.fileAnswers.push_back(dir.filePath("shot.ltt").toStdString());
-    window.engine().Save1Click();  // a recording shows the countdown and "Stop"
-    setup.Edit17.setText("600");
-
-    if (std::getenv("CAN_GRAPH_SHOT_TIMING")) {
-        auto* timing = new QTimer(&app);
-        QObject::connect(timing, &QTimer::timeout, [&] {
-            QElapsedTimer t;
-            t.start();
-            window.iPlot2->replotNow();
-            std::fprintf(stderr, "data rate %d frames/s, one redraw %lld ms\n",
-                         window.engine().dataRate(), static_cast<long long>(t.elapsed()));
-        });
-        timing->start(1000);
-    }
-
-    QTimer::singleShot(static_cast<int>(seconds * 1000), &app, [&] {
-        window.iPlot2->replotNow();
-        const bool saved = window.grab().save(output);
-        std::fprintf(stderr, "%s %s\n", saved ? "saved" : "could not save", qPrintable(output));
-        app.exit(saved ? 0 : 1);
-    });
-    return app.exec();
+    return show(app, window, dialogs, setup, dir, output, seconds);
 }
