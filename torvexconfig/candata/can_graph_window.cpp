@@ -17,8 +17,6 @@
 #include <QStatusBar>
 #include <QVBoxLayout>
 
-#include <algorithm>
-#include <cmath>
 
 namespace torvex {
 
