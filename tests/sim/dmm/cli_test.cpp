@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <string>
 #include <vector>
 
@@ -44,6 +46,10 @@ struct RefusedCase {
     std::vector<std::string> args;
     std::string reasonPart;
 };
+
+void PrintTo(const RefusedCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class DmmCommandLineRefused : public ::testing::TestWithParam<RefusedCase> {};
 

@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <map>
+#include <ostream>
 
 namespace {
 
@@ -34,6 +35,10 @@ struct ReadingCase {
     std::vector<std::string> setup;
     std::string reading;  // between XOFF and "#"
 };
+
+void PrintTo(const ReadingCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class DmmReadings : public DmmOnLine, public ::testing::WithParamInterface<ReadingCase> {};
 

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <string>
 #include <vector>
 
@@ -20,6 +22,10 @@ struct ScpiCase {
     std::vector<int> channels;
     bool on;
 };
+
+void PrintTo(const ScpiCase& c, std::ostream* os) {
+    *os << "\"" << c.line << "\"";
+}
 
 class ScpiParse : public ::testing::TestWithParam<ScpiCase> {};
 

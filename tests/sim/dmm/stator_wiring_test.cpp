@@ -52,6 +52,10 @@ struct RouteCase {
     double volts;
 };
 
+void PrintTo(const RouteCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class DmmStatorRouting : public DmmOnStator, public ::testing::WithParamInterface<RouteCase> {};
 
 TEST_P(DmmStatorRouting, ChannelReadsTheStatorsOutput) {

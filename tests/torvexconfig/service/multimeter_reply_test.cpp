@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <string>
 #include <vector>
 
@@ -17,6 +19,10 @@ struct ReplyCase {
     int tag;
     bool ok;
 };
+
+void PrintTo(const ReplyCase& c, std::ostream* os) {
+    *os << "\"" << c.reply << "\"";
+}
 
 class MultimeterReplyParse : public ::testing::TestWithParam<ReplyCase> {};
 
@@ -66,6 +72,10 @@ struct CollectCase {
     std::string reply;
     bool ended;
 };
+
+void PrintTo(const CollectCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class MultimeterReplyCollect : public ::testing::TestWithParam<CollectCase> {};
 
