@@ -11,6 +11,7 @@ add_core_test(sim_common_tests
 add_core_test(sim_programs_tests
     ${CMAKE_CURRENT_LIST_DIR}/common/sim_programs_test.cpp
     LIBS platform)
-add_dependencies(sim_programs_tests stator-sim chip-sim)
+add_dependencies(sim_programs_tests stator-sim chip-sim dmm-sim)
 target_compile_definitions(sim_programs_tests PRIVATE
-    STATOR_SIM_PROGRAM="$<TARGET_FILE:stator-sim>" CHIP_SIM="$<TARGET_FILE:chip-sim>")
+    STATOR_SIM_PROGRAM="$<TARGET_FILE:stator-sim>" CHIP_SIM="$<TARGET_FILE:chip-sim>"
+    DMM_SIM="$<TARGET_FILE:dmm-sim>")

@@ -103,3 +103,8 @@ add_project_test(torvex_rotor_ui_tests
     ${CMAKE_CURRENT_LIST_DIR}/parameters/rotor_window_test.cpp
     LIBS torvex_mainwindow_ui sim_stator)
 target_include_directories(torvex_rotor_ui_tests PRIVATE ${CMAKE_CURRENT_LIST_DIR})
+
+# The production test's multimeter reply, no widgets.
+add_core_test(torvex_service_core_tests
+    ${CMAKE_CURRENT_LIST_DIR}/service/multimeter_reply_test.cpp
+    LIBS torvex_service_core)

@@ -1,4 +1,4 @@
-// What stator-sim and chip-sim do alike, run as processes on real
+// What stator-sim, chip-sim and dmm-sim do alike, run as processes on real
 // pseudo-terminals: signals end them cleanly, errors name the path asked,
 // --help shows the shared options, --trace logs every byte.
 
@@ -38,6 +38,14 @@ const Program kPrograms[] = {
      " in  24 31 31 30 1B",
      " out 26 31 31 30 20 20 20 20 20 34 37 31 31 0D"},
     {"chip_sim", CHIP_SIM, {"--device", "8"}, 9600, "V", "FFF", " in  56", " out 46 46 46"},
+    {"dmm_sim",
+     DMM_SIM,
+     {},
+     19200,
+     "syst:err?\r",
+     "+0,\"No error\"#",
+     " in  73 79 73 74 3A 65 72 72 3F 0D",
+     " out 2B 30 2C 22 4E 6F 20 65 72 72 6F 72 22 23"},
 };
 
 void PrintTo(const Program& p, std::ostream* os) {
