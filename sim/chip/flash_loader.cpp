@@ -332,13 +332,6 @@ private:
         chip_.send(text + faults().loaderMessage + text);
     }
 
-    bool blank(AddressRange r) const {
-        for (uint32_t a = r.first;; ++a) {
-            if (chip_.memory().read(a) != 0xFF) return false;
-            if (a == r.last) return true;
-        }
-    }
-
     bool present(const FlashSector& s) const {
         return chip_.memory().kind(s.range.first) == ChipMemory::Kind::Flash;
     }
@@ -348,7 +341,10 @@ private:
         if (stalled('b')) return;
         std::string lines = "\r\n";
         for (const FlashSector& s : sectors_)
-            lines += std::string(!present(s) ? "2" : blank(s.range) ? "1" : "0") + "\r\n";
+            lines += std::string(!present(s)                      ? "2"
+                                 : chip_.memory().erased(s.range) ? "1"
+                                                                  : "0") +
+                     "\r\n";
         sendMessage();
         reply(kBlankCheckSectorUs * int64_t(sectors_.size()),
               [this, lines] { chip_.send(lines + ">"); });
