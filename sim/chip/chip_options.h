@@ -20,9 +20,9 @@ struct ChipFaults {
     // Flash loader: download record n (from 1) is never acknowledged; 0 = none.
     int noAckRecord = 0;
     // Flash loader commands (letters) that start but never finish.
-    std::string stalledCommands;
+    std::string stalledCommands{};
     // Flash loader: a message between 40 bytes in blank checks and downloads.
-    std::string loaderMessage;
+    std::string loaderMessage{};
 };
 
 struct ChipOptions {
