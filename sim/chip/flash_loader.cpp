@@ -226,6 +226,7 @@ private:
                     chip_.log("old loader: no version query");
                     return;
                 }
+                if (stalled(c)) return;
                 return reply(kCommandUs, [this] { chip_.send(options().loaderVersion + "\n"); });
             case 'b':
                 return blankCheck();
@@ -243,6 +244,7 @@ private:
             case 'f':
                 if (c == 'n' && options().oldLoader) break;
                 packed_ = c == 'n';
+                if (stalled(c)) return;
                 return reply(kCommandUs, [this] { chip_.send("data ...\r\n"); });
             case 'H':
                 mode_ = Mode::Word;
@@ -440,6 +442,7 @@ private:
     }
 
     void autodetect() {
+        if (stalled('a')) return;
         const ChipDevice& d = chip_.device();
         uint64_t size = 0;
         for (const AddressRange& r : d.flash) size += uint64_t(r.last) - r.first + 1;

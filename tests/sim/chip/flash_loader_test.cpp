@@ -369,6 +369,26 @@ TEST(FlashLoader, StalledCommandsStartButNeverFinish) {
     second.enterFlashMode();
     EXPECT_EQ(second.send("s"), ":");
     EXPECT_EQ(second.send("3", 5000), "");
+
+    o.faults.stalledCommands = "nH";
+    LoaderLink download(o);
+    download.enterFlashMode();
+    EXPECT_EQ(download.send("n", 2000), "");
+    LoaderLink hexdwl(o);
+    hexdwl.enterFlashMode();
+    EXPECT_EQ(hexdwl.send("f"), "data ...\r\n");
+    EXPECT_EQ(hexdwl.send("HEXDWL\r", 2000), "");
+    EXPECT_TRUE(hexdwl.logHas("loader: command H stalls"));
+}
+
+TEST(FlashLoader, EchoingLineReturnsEachByteBeforeTheLoadersAnswer) {
+    sim::ChipOptions o = loaderDevice();
+    o.echo = true;
+    LoaderLink link(o);
+    EXPECT_EQ(link.send("V"), "VF");
+    EXPECT_EQ(link.send("R"), "R");
+    EXPECT_EQ(link.send("\r"), "\r>");
+    EXPECT_EQ(link.send("s"), "s:");
 }
 
 TEST(FlashLoader, FlashImageIsTheWholeFlashInAddressOrder) {
