@@ -25,109 +25,11 @@ constexpr uint8_t kRefuse = 0x05;
 constexpr uint8_t kMessageMark = 0x40;
 constexpr size_t kDumpLineBytes = 16;
 
-std::vector<FlashSector> runs(int first, uint32_t start, std::initializer_list<uint32_t> sizes) {
-    std::vector<FlashSector> out;
-    int n = first;
-    for (uint32_t size : sizes) {
-        out.push_back({n++, {start, start + size - 1}});
-        start += size;
-    }
-    return out;
-}
-
-std::vector<FlashSector> uniform(int first, AddressRange range, uint32_t size) {
-    std::vector<FlashSector> out;
-    int n = first;
-    for (uint64_t a = range.first; a <= range.last; a += size)
-        out.push_back({n++, {uint32_t(a), uint32_t(a + size - 1)}});
-    return out;
-}
-
 bool hexDigit(uint8_t c) {
     return std::isxdigit(c) != 0;
 }
 
 }  // namespace
-
-std::vector<FlashSector> flashSectors(const ChipDevice& d) {
-    constexpr uint32_t k16 = 0x4000, k8 = 0x2000, k64 = 0x10000, k128 = 0x20000;
-    switch (d.code) {
-        case 0:
-        case 1:
-            return runs(1, 0x180000, {k128, k128, k128, k64, k16, k16, 2 * k16});
-        case 2:
-        case 3:
-        case 4:
-        case 8:
-            // ZX-K3 lacks sectors 1 and 2; they are reported as not present.
-            return runs(1, 0x080000, {k128, k128, k128, k64, k16, k16, 2 * k16});
-        case 9:
-            return runs(1, 0x080000, {k128, k128, k128, k64, k16, k16, 2 * k16, k128, k128});
-        case 13:
-        case 19:
-        case 21:
-        case 22: {
-            auto s = runs(0, 0x040000, {k128, k128, k128, k128, k128, k128, k128, k128});
-            for (auto& t : runs(8, 0x140000, {k16, k16, k16, k16})) s.push_back(t);
-            return s;
-        }
-        case 14:
-        case 15:
-        case 18:
-        case 20: {
-            auto s = runs(0, 0x040000, {k128, k128, k128, k128, k128, k128, k128, k128});
-            for (auto& t : runs(8, 0x140000, {k8, k8, k8, k8, k8, k8, k8, k8})) s.push_back(t);
-            return s;
-        }
-        case 16: {
-            auto s = uniform(0, {0x040000, 0x23FFFF}, k128);
-            for (auto& t : runs(0x10, 0x240000, {k16, k16, k16, k16})) s.push_back(t);
-            return s;
-        }
-        case 17:
-            return uniform(0, d.flash.front(), k128);
-        case 11:
-            return uniform(0, d.flash.front(), k128);
-        default:
-            return uniform(0, d.flash.front(), k64);
-    }
-}
-
-int loaderAddressDigits(const ChipDevice& d) {
-    switch (d.code) {
-        case 13:
-        case 16:
-        case 19:
-        case 21:
-        case 22:
-            return 8;
-        default:
-            return 6;
-    }
-}
-
-int loaderWordDigits(const ChipDevice& d) {
-    switch (d.code) {
-        case 1:
-        case 2:
-        case 3:
-        case 4:
-        case 8:
-        case 9:
-        case 11:
-        case 14:
-        case 15:
-        case 20:
-            return 4;
-        default:
-            return 8;
-    }
-}
-
-uint32_t loaderCallAddress(const ChipDevice& d) {
-    if (d.code == 0) return 0x042000;
-    return d.ram.front().first == 0x030000 ? 0x040000 : 0x030000;
-}
 
 namespace {
 

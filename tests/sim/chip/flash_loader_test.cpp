@@ -413,3 +413,28 @@ TEST(FlashLoader, SectorsCoverEachDevicesFlashWithoutGaps) {
         EXPECT_EQ(sectors.back().range.last, d.flash.back().last) << d.name;
     }
 }
+
+TEST(FlashLoader, LayoutPerDevice) {
+    struct Case {
+        int code;
+        size_t sectors;
+        int firstNumber;
+        uint32_t firstAddress;
+        int addressDigits;
+        int wordDigits;
+    };
+    const Case cases[] = {
+        {0, 7, 1, 0x180000, 6, 8},   {8, 7, 1, 0x080000, 6, 4},    {9, 9, 1, 0x080000, 6, 4},
+        {7, 256, 0, 0x800000, 6, 8}, {11, 128, 0, 0x800000, 6, 4}, {13, 12, 0, 0x040000, 8, 8},
+        {14, 16, 0, 0x040000, 6, 4}, {16, 20, 0, 0x040000, 8, 8},  {17, 14, 0, 0x040000, 6, 8},
+    };
+    for (const Case& c : cases) {
+        const sim::ChipDevice& d = *sim::findChipDevice(c.code);
+        const auto sectors = sim::flashSectors(d);
+        ASSERT_EQ(sectors.size(), c.sectors) << c.code;
+        EXPECT_EQ(sectors.front().number, c.firstNumber) << c.code;
+        EXPECT_EQ(sectors.front().range.first, c.firstAddress) << c.code;
+        EXPECT_EQ(sim::loaderAddressDigits(d), c.addressDigits) << c.code;
+        EXPECT_EQ(sim::loaderWordDigits(d), c.wordDigits) << c.code;
+    }
+}
