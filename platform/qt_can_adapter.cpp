@@ -14,6 +14,9 @@ namespace platform {
 namespace {
 // The adapter's bit timing code for 500 kbit/s; other codes are not used.
 constexpr int kBitRate500k = 500000;
+// Byte 1 of a controller error frame (SocketCAN's layout): receive overflows.
+constexpr int kControllerStatusByte = 1;
+constexpr uint8_t kRxOverflowBits = 0x01 | 0x04;  // receive buffer, receive FIFO
 
 // Loading a plugin whose adapter or helper library is missing makes Qt print
 // its own lines ("qt.canbus.plugins.socketcan: Cannot load library ...") on
@@ -72,6 +75,14 @@ uint32_t QtCanAdapter::init(uint16_t bitTiming, int /*messageType*/) {
         return kStatusNoAdapter;
     }
     error_.clear();
+    lost_ = 0;
+    busError_ = false;
+    QObject::connect(device_.get(), &QCanBusDevice::errorOccurred, device_.get(),
+                     [this](QCanBusDevice::CanBusError e) {
+                         if (e == QCanBusDevice::ReadError || e == QCanBusDevice::ConnectionError ||
+                             e == QCanBusDevice::OperationError || e == QCanBusDevice::UnknownError)
+                             busError_ = true;
+                     });
     return kStatusOk;
 }
 
@@ -89,6 +100,12 @@ bool QtCanAdapter::createAndConnect(uint16_t bitTiming) {
     if (bitTiming == kBitTiming500k)
         device_->setConfigurationParameter(QCanBusDevice::BitRateKey, kBitRate500k);
     device_->setConfigurationParameter(QCanBusDevice::ReceiveOwnKey, false);
+    // Error frames tell of overflows and bus errors (SocketCAN passes them on
+    // only when asked).
+    if (plugin == "socketcan")
+        device_->setConfigurationParameter(
+            QCanBusDevice::ErrorFilterKey,
+            QVariant::fromValue(QCanBusFrame::FrameErrors(QCanBusFrame::AnyError)));
     if (!device_->connectDevice()) {
         fail(device_->errorString().toStdString());
         return false;
@@ -102,7 +119,7 @@ void QtCanAdapter::fail(const std::string& why) {
 
 uint32_t QtCanAdapter::close() {
     if (device_) {
-        device_->disconnectDevice();
+        if (device_->state() != QCanBusDevice::UnconnectedState) device_->disconnectDevice();
         device_.reset();
     }
     return kStatusOk;
@@ -110,14 +127,23 @@ uint32_t QtCanAdapter::close() {
 
 uint32_t QtCanAdapter::read(CanFrame& frame) {
     if (!device_) return kStatusQueueEmpty;
-    // Error and remote frames are not data for the program: skip them. A
-    // device that lost its connection (virtualcan's server went away) keeps
-    // its queue but refuses to hand it out: nothing more to read then.
+    // Remote frames are not data for the program; error frames only count. A
+    // device that lost its connection (the adapter pulled out, virtualcan's
+    // server gone) keeps its queue but hands nothing out any more.
     QCanBusFrame f;
     do {
-        if (device_->state() != QCanBusDevice::ConnectedState || device_->framesAvailable() == 0)
-            return kStatusQueueEmpty;
+        if (device_->state() != QCanBusDevice::ConnectedState) {
+            if (device_->state() != QCanBusDevice::UnconnectedState) return kStatusQueueEmpty;
+            if (error_.empty()) fail("the adapter went away");
+            return kStatusQueueEmpty | kStatusNoAdapter;
+        }
+        if (device_->framesAvailable() == 0) {
+            if (!busError_) return kStatusQueueEmpty;
+            busError_ = false;
+            return kStatusQueueEmpty | kStatusBusError;
+        }
         f = device_->readFrame();
+        if (f.frameType() == QCanBusFrame::ErrorFrame) noteErrorFrame(f);
     } while (!f.isValid() || f.frameType() != QCanBusFrame::DataFrame);
     frame.id = f.frameId();
     frame.type = f.hasExtendedFrameFormat() ? 2 : 0;
@@ -128,8 +154,19 @@ uint32_t QtCanAdapter::read(CanFrame& frame) {
     return kStatusOk;
 }
 
+// The number of frames an overflow cost is not told: each counts as one.
+void QtCanAdapter::noteErrorFrame(const QCanBusFrame& frame) {
+    const QCanBusFrame::FrameErrors errors = frame.error();
+    const QByteArray payload = frame.payload();
+    if (errors.testFlag(QCanBusFrame::ControllerError) && payload.size() > kControllerStatusByte &&
+        (static_cast<uint8_t>(payload[kControllerStatusByte]) & kRxOverflowBits) != 0)
+        ++lost_;
+    if (errors.testFlag(QCanBusFrame::BusOffError) || errors.testFlag(QCanBusFrame::BusError))
+        busError_ = true;
+}
+
 uint32_t QtCanAdapter::write(const CanFrame& frame) {
-    if (!device_) return kStatusNoAdapter;
+    if (!device_ || device_->state() != QCanBusDevice::ConnectedState) return kStatusNoAdapter;
     const int len = std::min<int>(frame.length, 8);
     QCanBusFrame f(frame.id, QByteArray(reinterpret_cast<const char*>(frame.data.data()), len));
     f.setExtendedFrameFormat(frame.type != 0);

@@ -7,6 +7,7 @@
 #include <string>
 
 class QCanBusDevice;
+class QCanBusFrame;
 
 namespace platform {
 
@@ -27,6 +28,7 @@ public:
     uint32_t close() override;
     uint32_t read(CanFrame& frame) override;
     uint32_t write(const CanFrame& frame) override;
+    uint64_t framesLost() const override { return lost_; }
 
     const std::string& deviceName() const { return deviceName_; }
     const std::string& lastError() const { return error_; }
@@ -37,11 +39,15 @@ public:
 private:
     bool createAndConnect(uint16_t bitTiming);
     void fail(const std::string& why);
+    void noteErrorFrame(const QCanBusFrame& frame);
 
     Runtime& runtime_;
     std::string deviceName_;
     std::string error_;
     std::unique_ptr<QCanBusDevice> device_;
+    uint64_t lost_ = 0;
+    // A driver error or a bus error frame not yet reported by read().
+    bool busError_ = false;
 };
 
 }  // namespace platform

@@ -219,7 +219,7 @@ void CanBroadcast::wake() {
 void CanBroadcast::drainReceived() {
     CanFrame frame;
     for (int n = 0; n < kMaxReadsPerWake; ++n) {
-        if (adapter_.read(frame) == CanAdapter::kStatusQueueEmpty) return;
+        if (adapter_.read(frame) & CanAdapter::kStatusQueueEmpty) return;
         ++received_;
         handleFrame(frame);
     }

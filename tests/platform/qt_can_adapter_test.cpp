@@ -8,10 +8,16 @@
 #include <QCanBus>
 #include <QCanBusDevice>
 #include <QCanBusFrame>
+#include <QCoreApplication>
+#include <QHostAddress>
 #include <QLoggingCategory>
+#include <QProcess>
+#include <QTcpServer>
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <string>
@@ -162,6 +168,78 @@ TEST_F(QtCanAdapterTest, MissingAdapterIsReportedOnceInOurWords) {
     }
     qInstallMessageHandler(previous);
     EXPECT_TRUE(pluginLines.empty()) << pluginLines.front();
+}
+
+}  // namespace
+
+namespace {
+
+constexpr const char* kHoldBusEnv = "TORVEX_CAN_HOLD_BUS";
+// How long the helper process holds the bus when nobody ends it.
+constexpr int kHoldLimitMs = 30000;
+
+// Run only as the helper process of the next test: joins virtualcan:can0
+// first, so the bus is served from this process, says "ready" and sends a
+// frame now and then until it is killed.
+TEST(QtCanAdapterHelper, DISABLED_HoldTheBus) {
+    if (!std::getenv(kHoldBusEnv)) GTEST_SKIP() << "only as a helper process";
+    platform::QtRuntime rt;
+    QtCanAdapter adapter(rt, "virtualcan:can0");
+    ASSERT_EQ(adapter.init(CanAdapter::kBitTiming500k, 0), CanAdapter::kStatusOk);
+    std::printf("ready\n");
+    std::fflush(stdout);
+    const int64_t end = rt.nowMs() + kHoldLimitMs;
+    int64_t next = 0;
+    while (rt.nowMs() < end) {
+        if (rt.nowMs() >= next) {
+            adapter.write(frameOf(0x123, {0x42}));
+            next = rt.nowMs() + kProbeGapMs;
+        }
+        rt.processMessages();
+    }
+}
+
+// The process serving the virtual bus ends, as an adapter pulled out: read()
+// gives no frame and says the adapter is gone, write() fails.
+TEST_F(QtCanAdapterTest, AdapterThatGoesAwayIsReported) {
+    {
+        QTcpServer probe;
+        if (!probe.listen(QHostAddress::LocalHost, 35468))
+            GTEST_SKIP() << "the virtual bus is already served (by this or another process); "
+                            "run this test on its own, as ctest does";
+    }
+    QProcess helper;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(kHoldBusEnv, "1");
+    helper.setProcessEnvironment(env);
+    helper.start(QCoreApplication::applicationFilePath(),
+                 {"--gtest_also_run_disabled_tests",
+                  "--gtest_filter=QtCanAdapterHelper.DISABLED_HoldTheBus"});
+    ASSERT_TRUE(helper.waitForStarted(kDeliveryLimitMs));
+    const int64_t end = rt.nowMs() + kDeliveryLimitMs;
+    QByteArray said;
+    while (!said.contains("ready\n") && rt.nowMs() < end) {
+        helper.waitForReadyRead(kProbeGapMs);
+        said += helper.readAllStandardOutput();
+    }
+    ASSERT_TRUE(said.contains("ready\n")) << said.toStdString();
+
+    QtCanAdapter adapter(rt, "virtualcan:can0");
+    ASSERT_EQ(adapter.init(CanAdapter::kBitTiming500k, 0), CanAdapter::kStatusOk)
+        << adapter.lastError();
+    CanFrame got;
+    ASSERT_EQ(readWithin(adapter, got), CanAdapter::kStatusOk) << "the bus works";
+    EXPECT_EQ(got.id, 0x123u);
+    helper.kill();
+    helper.waitForFinished(kDeliveryLimitMs);
+
+    uint32_t status = CanAdapter::kStatusQueueEmpty;
+    const int64_t limit = rt.nowMs() + kDeliveryLimitMs;
+    while ((status = adapter.read(got)) == CanAdapter::kStatusQueueEmpty && rt.nowMs() < limit)
+        rt.processMessages();
+    EXPECT_EQ(status, CanAdapter::kStatusQueueEmpty | CanAdapter::kStatusNoAdapter);
+    EXPECT_NE(adapter.lastError().find("went away"), std::string::npos) << adapter.lastError();
+    EXPECT_EQ(adapter.write(frameOf(0x100, {1})), CanAdapter::kStatusNoAdapter);
 }
 
 }  // namespace
