@@ -41,7 +41,7 @@ Bytes onWire(const std::string& line, bool packed) {
 
 // A chip whose boot ROM got a loader image written and called, as the programmer does it.
 struct LoaderLink : ChipLink {
-    explicit LoaderLink(sim::ChipOptions o) : ChipLink(o) {
+    explicit LoaderLink(const sim::ChipOptions& o) : ChipLink(o) {
         const uint32_t at = sim::loaderCallAddress(chip->device());
         exchange(writeRequest(at, {0x42, 0x10, 0x00, 0x01}));
         exchange(callRequest(at));
