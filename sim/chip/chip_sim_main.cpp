@@ -47,15 +47,15 @@ std::string describe(const sim::ChipSimulator& chip) {
 }
 
 // The whole flash, binary, first flash address first.
-int writeDump(const sim::ChipSimulator& chip, const std::string& path, int rc) {
+int writeDump(const sim::ChipSimulator& chip, const std::string& path) {
     const std::vector<uint8_t> image = sim::flashImage(chip);
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(image.data()),
               static_cast<std::streamsize>(image.size()));
     out.close();
-    if (out) return rc;
+    if (out) return 0;
     std::fprintf(stderr, "%s: cannot write flash image to %s\n", kProgram, path.c_str());
-    return rc == 0 ? 1 : rc;
+    return 1;
 }
 
 }  // namespace
@@ -84,5 +84,6 @@ int main(int argc, char** argv) {
                     host.terminalPath().c_str());
         std::fflush(stdout);
     });
-    return cl->dumpFile.empty() ? rc : writeDump(*chip, cl->dumpFile, rc);
+    // A run that could not serve leaves no image to be mistaken for a result.
+    return cl->dumpFile.empty() || rc != 0 ? rc : writeDump(*chip, cl->dumpFile);
 }
