@@ -369,7 +369,8 @@ private:
             if (record_.size() >= 3 && record_.size() == size_t(record_[2]) + 3)
                 raw = std::vector<uint8_t>(record_.begin() + 2, record_.end());
         } else if (byte == '\r') {
-            raw = unhex(std::string(record_.begin() + 2, record_.end() - 1));
+            raw = record_.size() < 3 ? std::vector<uint8_t>{}
+                                     : unhex(std::string(record_.begin() + 2, record_.end() - 1));
         }
         if (!raw) return;
         const char type = record_.size() > 1 ? char(record_[1]) : '?';

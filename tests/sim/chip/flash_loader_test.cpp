@@ -308,6 +308,26 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"FaultSwitch", srec('2', 0x0C0100, {0x00}), 2, "refused by fault switch"}),
     [](const ::testing::TestParamInfo<RefusalCase>& info) { return info.param.name; });
 
+TEST(FlashLoader, TextLinesThatAreNoRecordsAreRefused) {
+    sim::ChipOptions o = loaderDevice();
+    o.oldLoader = true;
+    LoaderLink link(o);
+    link.enterFlashMode();
+    link.send("f");
+    link.send("HEXDWL\r");
+    std::string good = srec('2', 0x0C0000, {0x00});
+    std::string notHex = good;
+    notHex[5] = 'G';
+    std::string notS = good;
+    notS[0] = 'X';
+    for (const std::string& line :
+         {std::string("S"), std::string("S2"), notHex, notS, good.substr(0, good.size() - 1)})
+        EXPECT_EQ(link.exchange(bytesOf(line + "\r")), Bytes{0x05}) << line;
+    EXPECT_EQ(link.chip->memory().read(0x0C0000), 0xFF);
+    EXPECT_EQ(link.exchange(bytesOf(good + "\r")), Bytes{0x06});
+    EXPECT_EQ(link.chip->memory().read(0x0C0000), 0x00);
+}
+
 TEST(FlashLoader, DownloadFaultsLeaveARecordUnacknowledgedAndSendAMessage) {
     sim::ChipOptions o = loaderDevice();
     o.faults.noAckRecord = 2;
