@@ -13,10 +13,10 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QShortcut>
 #include <QShowEvent>
 #include <QStatusBar>
 #include <QVBoxLayout>
-
 
 namespace torvex {
 
@@ -83,6 +83,7 @@ TForm_CANDATA::TForm_CANDATA(const AppContext& context, CanSetupForm& setup,
                              const TextControl& receiveIdentifier, QWidget* parent)
     : QMainWindow(parent, Qt::Window | Qt::WindowStaysOnTopHint),
       dialogs_(context.dialogs),
+      helpPath_(context.helpPath),
       engine_(context.runtime, context.can, context.dialogs, setup, receiveIdentifier,
               context.settingsDir) {
     setObjectName("Form_CANDATA");
@@ -105,6 +106,9 @@ TForm_CANDATA::TForm_CANDATA(const AppContext& context, CanSetupForm& setup,
     showStatus(engine_.status());
     resize(kStartWidth, kStartHeight);
     requireNamedControls(*this, namedControls());
+
+    auto* f1 = new QShortcut(QKeySequence(Qt::Key_F1), this);
+    connect(f1, &QShortcut::activated, this, [this] { dialogs_.showHelp(helpPath_, kHelpTopic); });
 }
 
 // The edits outlive the engine (QWidget deletes its children after the

@@ -34,6 +34,7 @@ class TForm_CANDATA : public QMainWindow, public CanGraphTarget, private CanGrap
     Q_OBJECT
 public:
     static constexpr const char* kCaption = "CAN Graph";
+    static constexpr const char* kHelpTopic = "362";  // F1
     static constexpr int kPointsPerChannel = 100000;
     static constexpr const char* kTimeFormat = "hh:mm:ss";
 
@@ -95,6 +96,7 @@ private:
     void exportCsv();
 
     platform::Dialogs& dialogs_;
+    std::string helpPath_;
     CanGraph engine_;
     int clockHours_ = 0, clockMinutes_ = 0, clockSeconds_ = 0;
 };

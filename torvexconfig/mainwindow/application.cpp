@@ -2,6 +2,10 @@
 
 #include "main_window.h"
 #include "small_windows.h"
+#include "torvexconfig/candata/can_graph_window.h"
+#include "torvexconfig/candata/can_setup.h"
+#include "torvexconfig/candata/can_setup_form.h"
+#include "torvexconfig/candata/can_setup_window.h"
 #include "torvexconfig/link/com_ports.h"
 #include "torvexconfig/link/com_setup_dialog.h"
 #include "torvexconfig/link/start_dialog.h"
@@ -28,12 +32,20 @@ TorvexApplication::TorvexApplication(AppContext context) : context_(std::move(co
     progress_ = std::make_unique<TFortschrittAnzeige>();
     info_ = std::make_unique<TForm_info>(context_);
     readParameter_ = std::make_unique<TFormReadParameter>();
+    canSetupForm_ = std::make_unique<CanSetupForm>();
+    canGraph_ = std::make_unique<TForm_CANDATA>(context_, *canSetupForm_,
+                                                form1_->parameters().ReceiveIdentifier);
     graph_ = std::make_unique<TForm_MS>();
     start_ = std::make_unique<TForm_Start>(context_, *comSetup_, *connection_);
     digital_ = std::make_unique<TForm_AnalogS>();
     status_ = std::make_unique<TForm_Status>();
     load_ = std::make_unique<TForm_load>();
     speedSensor_ = std::make_unique<TForm_SpeedSensor>(form1_->parameters(), form1_->commands());
+    // Reads OptionCAN.ini and sets the CAN window up before it is first shown.
+    canSetup_ = std::make_unique<CanSetup>(*canSetupForm_, form1_->parameters(), *canGraph_,
+                                           context_.settingsDir);
+    canSetupWindow_ = std::make_unique<TForm_setupcan>(context_, *canSetup_);
+    canGraph_->onOption = [this] { context_.dialogs.execModal(*canSetupWindow_); };
     diagnose_ = std::make_unique<TForm_diagnose>();
 
     Windows windows;
@@ -49,6 +61,7 @@ TorvexApplication::TorvexApplication(AppContext context) : context_(std::move(co
     windows.Form_diagnose = diagnose_.get();
     windows.FormReadParameter = readParameter_.get();
     windows.Form_SpeedSensor = speedSensor_.get();
+    windows.Form_CANDATA = canGraph_.get();
     form1_->setWindows(windows);
     form1_->onClosed = [this] { mainWindowClosed(); };
 }
@@ -56,6 +69,9 @@ TorvexApplication::TorvexApplication(AppContext context) : context_(std::move(co
 TorvexApplication::~TorvexApplication() {
     // Bound to the main window's parameter set and commands.
     speedSensor_.reset();
+    // A recording still running ends with its file closed.
+    canSetupWindow_.reset();
+    canGraph_.reset();
     // The main window closes first: it still uses the others.
     if (form1_) {
         form1_->onClosed = nullptr;

@@ -21,6 +21,10 @@ class TForm_Status;
 class TForm_diagnose;
 class TFormReadParameter;
 class TForm_SpeedSensor;
+class TForm_CANDATA;
+class TForm_setupcan;
+class CanSetup;
+struct CanSetupForm;
 
 // Owns the stator connection and creates the program's windows in their
 // fixed order (each reads its own settings as it is created), handing the
@@ -45,6 +49,9 @@ public:
     TForm_diagnose& Form_diagnose() { return *diagnose_; }
     TFormReadParameter& FormReadParameter() { return *readParameter_; }
     TForm_SpeedSensor& Form_SpeedSensor() { return *speedSensor_; }
+    TForm_CANDATA& Form_CANDATA() { return *canGraph_; }
+    TForm_setupcan& Form_setupcan() { return *canSetupWindow_; }
+    CanSetupForm& canSetupForm() { return *canSetupForm_; }
     AppContext& context() { return context_; }
 
     // Shows the main window, says once what is wrong with the COM map, and
@@ -71,6 +78,11 @@ private:
     std::unique_ptr<TForm_Status> status_;
     std::unique_ptr<TForm_diagnose> diagnose_;
     std::unique_ptr<TForm_SpeedSensor> speedSensor_;
+    // The CAN window decodes by the set-up's rows, which live as long as both.
+    std::unique_ptr<CanSetupForm> canSetupForm_;
+    std::unique_ptr<TForm_CANDATA> canGraph_;
+    std::unique_ptr<CanSetup> canSetup_;
+    std::unique_ptr<TForm_setupcan> canSetupWindow_;
 };
 
 }  // namespace torvex

@@ -5,6 +5,7 @@
 #include "platform/paths.h"
 #include "platform/runtime.h"
 #include "small_windows.h"
+#include "torvexconfig/candata/can_graph_window.h"
 #include "torvexconfig/link/com_setup_dialog.h"
 #include "torvexconfig/link/parameter_protocol.h"
 #include "torvexconfig/link/start_dialog.h"
@@ -68,6 +69,7 @@ const MenuHandlerRow kMenuHandlers[] = {
     {&MainMenu::SaveParameter1, &TForm1::SaveParameter1Click},
     {&MainMenu::LoadParameter1, &TForm1::LoadParameter1Click},
     {&MainMenu::Serial1, &TForm1::Serial1Click},
+    {&MainMenu::CAN2, &TForm1::CAN2Click},
     {&MainMenu::Diagnostics1, &TForm1::Diagnostics1Click},
     {&MainMenu::ReadParameter1, &TForm1::ReadParameter1Click},
 };
@@ -364,6 +366,14 @@ void TForm1::setWindows(const Windows& windows) {
         d->onClosed = [this] { statusMonitor_->diagnosisClosed(); };
     }
     bindRotorWindow();
+}
+
+void TForm1::CAN2Click() {
+    TForm_CANDATA* can = windows_.Form_CANDATA;
+    if (!can) return;
+    can->show();
+    can->raise();
+    can->activateWindow();
 }
 
 void TForm1::Serial1Click() {

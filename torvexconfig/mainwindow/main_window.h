@@ -43,6 +43,7 @@ class TForm_Status;
 class TForm_diagnose;
 class TFormReadParameter;
 class TForm_SpeedSensor;
+class TForm_CANDATA;
 class FormBinding;
 class MonitorBinding;
 class ParameterPanels;
@@ -61,6 +62,7 @@ struct Windows {
     TForm_diagnose* Form_diagnose = nullptr;
     TFormReadParameter* FormReadParameter = nullptr;
     TForm_SpeedSensor* Form_SpeedSensor = nullptr;
+    TForm_CANDATA* Form_CANDATA = nullptr;
 };
 
 // "Q7a/Q7b Config": the configuration program's main window. It shows the
@@ -105,6 +107,7 @@ public:
     StatusMonitor& statusMonitor() { return *statusMonitor_; }
     FastPoll& fastPoll() { return *fastPoll_; }
     void Serial1Click();         // "Measure" -> "Serial": the "Serial Graph"
+    void CAN2Click();            // "Measure" -> "CAN": the "CAN Graph"
     void ShowFrequency1Click();  // the "Digital Display"
     void Diagnostics1Click();    // "Diagnosis", modal
     void Button2Click();         // "Show Status"

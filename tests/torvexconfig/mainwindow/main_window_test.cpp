@@ -1,6 +1,9 @@
 #include "torvexconfig/mainwindow/main_window.h"
 #include "harness.h"
 #include "platform/gui/radio_group.h"
+#include "platform/gui/time_plot.h"
+#include "torvexconfig/candata/can_graph_window.h"
+#include "torvexconfig/candata/can_setup_window.h"
 #include "torvexconfig/link/com_setup_dialog.h"
 #include "torvexconfig/link/parameter_protocol.h"
 #include "torvexconfig/link/start_dialog.h"
@@ -227,6 +230,8 @@ TEST_F(MainWindowTest, EveryWindowsTitleIsItsCaptionAlone) {
         {app->FortschrittAnzeige(), "Progress"},
         {app->Form_info(), "Information"},
         {app->Form_load(), "Start..."},
+        {app->Form_CANDATA(), "CAN Graph"},
+        {app->Form_setupcan(), "CAN setup"},
     };
     for (const auto& w : windows) EXPECT_EQ(w.window.windowTitle(), w.caption);
 }
@@ -287,4 +292,30 @@ TEST_F(MainWindowTest, ClosingTheMainWindowClosesEveryOtherWindow) {
     form().close();
     for (QWidget* w : QApplication::topLevelWidgets())
         EXPECT_FALSE(w->isVisible()) << w->windowTitle().toStdString();
+}
+
+TEST_F(MainWindowTest, MeasureCanShowsTheCanGraphDecodingByTheSavedSetUp) {
+    world.writeFile("OptionCAN.ini",
+                    "[Channel0]\r\nOn / Off=0\r\nIdentifier=416\r\nByte=1\r\n"
+                    "Multiplier=0.001\r\nName=Torque1 FilterA / Nm\r\nY-Axis=0\r\n");
+    create();
+    TForm_CANDATA& can = app->Form_CANDATA();
+    ASSERT_TRUE(form().CAN2->isEnabled());
+    form().CAN2->trigger();
+    ASSERT_TRUE(can.isVisible());
+    EXPECT_TRUE(world.can.isOpen());
+
+    platform::CanFrame frame;
+    frame.id = 416;
+    frame.length = 8;
+    frame.data = {0x10, 0x27, 0x00, 0x00, 0xE8, 0x03, 0x00, 0x00};
+    world.can.inject(frame);
+    world.runtime.advance(20);
+    EXPECT_EQ(can.iPlot2->pointCount(0), 1);
+    EXPECT_DOUBLE_EQ(can.iPlot2->lastValue(0), 10.0);
+    EXPECT_EQ(can.iPlot2->channelTitle(0), "Torque1 FilterA / Nm");
+
+    form().close();
+    EXPECT_FALSE(can.isVisible());
+    EXPECT_FALSE(world.can.isOpen());
 }
