@@ -75,3 +75,19 @@ void ChipMemory::erase(AddressRange range) {
 }
 
 }  // namespace sim
+
+namespace sim {
+
+bool ChipMemory::erased(AddressRange range) const {
+    for (const auto& [address, value] : cells_)
+        if (value != kErased && range.contains(address) && kind(address) == Kind::Flash)
+            return false;
+    for (const RomBlock& block : rom_)
+        for (size_t i = 0; i < block.bytes.size(); ++i) {
+            const uint32_t a = block.address + static_cast<uint32_t>(i);
+            if (range.contains(a) && inAny(flash_, a) && read(a) != kErased) return false;
+        }
+    return true;
+}
+
+}  // namespace sim

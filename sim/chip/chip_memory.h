@@ -32,6 +32,8 @@ public:
     bool program(uint32_t address, uint8_t value);
     // Back to FF, for the flash part of the range.
     void erase(AddressRange range);
+    // Whether every byte of the range that is flash reads FF; cheap on large flash.
+    bool erased(AddressRange range) const;
 
     const std::vector<AddressRange>& flashRanges() const { return flash_; }
 

@@ -11,6 +11,7 @@ namespace {
 constexpr int kMaxUclk = 64;               // far above any crystal the family runs with
 constexpr size_t kMaxStampLength = 64;     // a ROM stamp is a short text
 constexpr long long kMaxDeviceCode = 999;  // the table says which exist
+constexpr long long kMaxRecord = 1'000'000'000;
 
 platform::Status failed(std::string reason) {
     return platform::Status::failed(std::move(reason));
@@ -40,6 +41,10 @@ OptionTable optionTable(ChipCommandLine& cl) {
                  o.autobaud),
             text("--log", "FILE", "append the request log to FILE, one line each", o.logFile),
             traceOption(cl.traceFile),
+            text("--dump", "FILE", "write the flash image (binary, whole flash) to FILE at exit",
+                 cl.dumpFile),
+            text("--loader-version", "TEXT", "flash loader version text", o.loaderVersion),
+            flag("--old-loader", "flash loader without version query", o.oldLoader),
             integer("--seed", "N", "seed of the line noise (default 1)", 0, kMaxSeed,
                     [&o](long long n) { o.noiseSeed = static_cast<uint32_t>(n); }),
             heading("faults:"),
@@ -47,6 +52,14 @@ OptionTable optionTable(ChipCommandLine& cl) {
             flag("--no-prompt", "leave start characters unanswered", f.noPrompt),
             flag("--wrong-ack", "refuse commands with a wrong acknowledgement", f.wrongAck),
             noiseOption(f.noiseOneIn),
+            integer("--refuse-record", "N", "loader refuses download record N with 05", 1,
+                    kMaxRecord, [&f](long long n) { f.refuseRecord = static_cast<int>(n); }),
+            integer("--no-ack-record", "N", "loader never acknowledges download record N", 1,
+                    kMaxRecord, [&f](long long n) { f.noAckRecord = static_cast<int>(n); }),
+            text("--stall", "LETTERS", "loader commands that start but never finish (e.g. bcs)",
+                 f.stalledCommands),
+            text("--loader-message", "TEXT", "loader message in blank checks and downloads",
+                 f.loaderMessage),
         }};
 }
 
@@ -59,6 +72,9 @@ platform::Status validateChipOptions(const ChipOptions& o) {
         return failed("clock " + std::to_string(o.uclk) + " out of range 1.." +
                       std::to_string(kMaxUclk));
     if (o.faults.noiseOneIn < 0) return failed("noise must be 0 (off) or one byte in n");
+    if (o.faults.loaderMessage.find('@') != std::string::npos ||
+        o.loaderVersion.find_first_of("\r\n") != std::string::npos)
+        return failed("loader texts must not hold @ or line ends");
     if (o.stampAddress && o.stamp.empty()) return failed("--stamp-at needs --stamp");
     if (o.identifier && !o.stamp.empty())
         return failed(

@@ -15,6 +15,14 @@ struct ChipFaults {
     bool noPrompt = false;  // start characters (and later the loader's prompt) go unanswered
     bool wrongAck = false;  // commands are refused with a wrong acknowledgement
     int noiseOneIn = 0;     // about one byte in n towards the host is corrupted; 0 = clean
+    // Flash loader: download record n (from 1) is refused with 05; 0 = none.
+    int refuseRecord = 0;
+    // Flash loader: download record n (from 1) is never acknowledged; 0 = none.
+    int noAckRecord = 0;
+    // Flash loader commands (letters) that start but never finish.
+    std::string stalledCommands{};
+    // Flash loader: a message between 40 bytes in blank checks and downloads.
+    std::string loaderMessage{};
 };
 
 struct ChipOptions {
@@ -32,6 +40,10 @@ struct ChipOptions {
     ChipFaults faults;
     uint32_t noiseSeed = 1;
     std::string logFile;  // request log appended here when set
+    // Answer of the flash loader's version query.
+    std::string loaderVersion = "FLASHLOADER V2.3";
+    // An old loader: no version query, text records only, no binary read.
+    bool oldLoader = false;
 };
 
 // Done when the options describe a chip the simulator can play.
@@ -40,6 +52,7 @@ platform::Status validateChipOptions(const ChipOptions& options);
 struct ChipCommandLine {
     std::string port;       // path of the terminal link
     std::string traceFile;  // empty: no byte trace
+    std::string dumpFile;   // empty: no flash image written at exit
     ChipOptions options;
     bool help = false;
 };

@@ -1,7 +1,9 @@
-// chip-sim: plays a chip's boot ROM on a pseudo-terminal until SIGINT, SIGTERM or SIGHUP.
+// chip-sim: plays a chip's boot ROM and flash loader on a pseudo-terminal until SIGINT,
+// SIGTERM or SIGHUP; with --dump the flash image is written at the end.
 
 #include "chip_options.h"
 #include "chip_simulator.h"
+#include "flash_loader.h"
 #include "hex_text.h"
 #include "platform/pty_host.h"
 #include "platform/qt_runtime.h"
@@ -12,6 +14,7 @@
 #include <QCoreApplication>
 
 #include <cstdio>
+#include <fstream>
 #include <stdexcept>
 
 namespace {
@@ -34,7 +37,25 @@ std::string describe(const sim::ChipSimulator& chip) {
     if (o.faults.noPrompt) text += ", no prompt";
     if (o.faults.wrongAck) text += ", wrong acknowledgements";
     if (o.faults.noiseOneIn > 0) text += ", noise 1/" + std::to_string(o.faults.noiseOneIn);
+    if (o.oldLoader) text += ", old loader";
+    if (o.faults.refuseRecord > 0)
+        text += ", refuses record " + std::to_string(o.faults.refuseRecord);
+    if (o.faults.noAckRecord > 0)
+        text += ", no acknowledgement of record " + std::to_string(o.faults.noAckRecord);
+    if (!o.faults.stalledCommands.empty()) text += ", stalls " + o.faults.stalledCommands;
     return text;
+}
+
+// The whole flash, binary, first flash address first.
+int writeDump(const sim::ChipSimulator& chip, const std::string& path) {
+    const std::vector<uint8_t> image = sim::flashImage(chip);
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(image.data()),
+              static_cast<std::streamsize>(image.size()));
+    out.close();
+    if (out) return 0;
+    std::fprintf(stderr, "%s: cannot write flash image to %s\n", kProgram, path.c_str());
+    return 1;
 }
 
 }  // namespace
@@ -58,9 +79,11 @@ int main(int argc, char** argv) {
 
     platform::QtRuntime runtime;
     platform::PtyHost host(runtime, trace);
-    return sim::servePty(kProgram, app, host, cl->port, [&] {
+    const int rc = sim::servePty(kProgram, app, host, cl->port, [&] {
         std::printf("%s: %s on %s (%s)\n", kProgram, describe(*chip).c_str(), cl->port.c_str(),
                     host.terminalPath().c_str());
         std::fflush(stdout);
     });
+    // A run that could not serve leaves no image to be mistaken for a result.
+    return cl->dumpFile.empty() || rc != 0 ? rc : writeDump(*chip, cl->dumpFile);
 }

@@ -1,6 +1,7 @@
 #include "chip_simulator.h"
 
 #include "byte_command_rom.h"
+#include "flash_loader.h"
 #include "hex_text.h"
 #include "packet_rom.h"
 
@@ -74,6 +75,7 @@ ChipSimulator::ChipSimulator(const ChipOptions& options)
         rom_ = std::make_unique<PacketBootRom>(*this);
     else
         rom_ = std::make_unique<ByteCommandBootRom>(*this);
+    installFlashLoader(*this);
 }
 
 ChipSimulator::~ChipSimulator() = default;

@@ -38,6 +38,21 @@ TEST(ChipMemory, FlashIsErasedAndOnlyProgrammingChangesIt) {
     EXPECT_FALSE(m.program(0x1000, 0x00));
 }
 
+TEST(ChipMemory, ErasedLooksOnlyAtTheFlashOfTheRange) {
+    ChipMemory m = makeMemory();
+    EXPECT_TRUE(m.erased({0x0000, 0xFFFF}));
+    ASSERT_TRUE(m.store(0x1000, 0x12));  // RAM does not count
+    EXPECT_TRUE(m.erased({0x0000, 0xFFFF}));
+    ASSERT_TRUE(m.program(0x8800, 0xFE));
+    EXPECT_FALSE(m.erased({0x8800, 0x8800}));
+    EXPECT_TRUE(m.erased({0x8000, 0x87FF}));
+    EXPECT_TRUE(m.erased({0x8801, 0x8FFF}));
+    m.placeRom(0x8100, std::vector<uint8_t>{0xFF, 0x00});  // ROM over flash reads as placed
+    EXPECT_FALSE(m.erased({0x8000, 0x87FF}));
+    m.erase({0x8000, 0x8FFF});
+    EXPECT_TRUE(m.erased({0x8800, 0x8FFF}));
+}
+
 TEST(ChipMemory, RomHidesRamAndRefusesStores) {
     ChipMemory m = makeMemory();
     m.store(0x1004, 0x77);

@@ -61,6 +61,27 @@ TEST(ChipCommandLine, HelpNeedsNothingElseAndListsEveryOption) {
         EXPECT_NE(help.find(option), std::string::npos) << option;
 }
 
+TEST(ChipCommandLine, LoaderOptionsAndFlashDump) {
+    const auto parsed = parseChipCommandLine(
+        split("--port p --device 13 --old-loader --loader-version V9 --refuse-record 12 "
+              "--no-ack-record 3 --stall bcH --loader-message erasing_bank_0 --dump /tmp/f.bin"));
+    ASSERT_TRUE(parsed) << parsed.reason();
+    const ChipOptions& o = parsed->options;
+    EXPECT_TRUE(o.oldLoader);
+    EXPECT_EQ(o.loaderVersion, "V9");
+    EXPECT_EQ(o.faults.refuseRecord, 12);
+    EXPECT_EQ(o.faults.noAckRecord, 3);
+    EXPECT_EQ(o.faults.stalledCommands, "bcH");
+    EXPECT_EQ(o.faults.loaderMessage, "erasing bank 0");
+    EXPECT_EQ(parsed->dumpFile, "/tmp/f.bin");
+
+    const auto plain = parseChipCommandLine(split("--port p --device 13"));
+    ASSERT_TRUE(plain) << plain.reason();
+    EXPECT_FALSE(plain->options.oldLoader);
+    EXPECT_EQ(plain->options.faults.refuseRecord, 0);
+    EXPECT_TRUE(plain->dumpFile.empty());
+}
+
 TEST(ChipCommandLine, StampFromTableOrWithAddress) {
     const auto inTable =
         parseChipCommandLine(split("--port p --device 3 --stamp ROM_VERSION_V1.8_E"));
@@ -95,6 +116,9 @@ TEST(ChipCommandLine, RefusesBadLinesWithAReason) {
         {"--port p --device 8 --noisy", "unknown option \"--noisy\""},
         {"--port p --device 8 --fast", "unknown option \"--fast\""},
         {"--port p --device", "--device needs a value"},
+        {"--port p --device 8 --refuse-record 0", "--refuse-record needs a whole number from 1"},
+        {"--port p --device 8 --no-ack-record x", "--no-ack-record needs a whole number"},
+        {"--port p --device 8 --loader-message a@b", "must not hold @"},
     };
     for (const Case& c : cases) {
         const auto parsed = parseChipCommandLine(split(c.line));

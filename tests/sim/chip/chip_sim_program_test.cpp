@@ -103,6 +103,34 @@ TEST_F(ChipSimProgram, RemovesItsLinkWhenStopped) {
     EXPECT_FALSE(sim_.linkExists());
 }
 
+TEST_F(ChipSimProgram, WritesTheFlashImageItProgrammedAtExit) {
+    const QString dump = dir_.filePath("flash.bin");
+    start({"--device", "8", "--dump", dump});
+    auto port = openPort(9600);
+    // Loader image into RAM, call it, flash mode, one word at the start of the flash.
+    EXPECT_EQ(exchange(*port, {0x01, 0x03, 0x00, 0x00, 0x04, 0x00, 0x01, 0x00, 0x42}, 4),
+              (Bytes{0xF1, 0x83, 0x42, 0x00}));
+    EXPECT_EQ(exchange(*port, {0x01, 0x04, 0x00, 0x00, 0x04, 0x00}, 2), (Bytes{0xF1, 0x84}));
+    EXPECT_EQ(exchange(*port, {'V'}, 1), (Bytes{'F'}));
+    port->write(Bytes{'R'}.data(), 1);
+    EXPECT_EQ(exchange(*port, {'\r'}, 1), (Bytes{'>'}));
+    EXPECT_EQ(exchange(*port, {'p'}, 1), (Bytes{':'}));
+    EXPECT_EQ(exchange(*port, {'0', 'C', '0', '0', '0', '0'}, 1), (Bytes{':'}));
+    const Bytes ok{'\r', '\n', 'O', 'K', '\r', '\n', '>'};
+    EXPECT_EQ(exchange(*port, {'F', '0', 'F', '1'}, ok.size()), ok);
+    port->close();
+    ASSERT_TRUE(sim_.terminate());
+    EXPECT_EQ(sim_.process().exitCode(), 0);
+
+    QFile f(dump);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray image = f.readAll();
+    ASSERT_EQ(image.size(), 0x40000);  // ZX-K3: 0C0000..0FFFFF
+    EXPECT_EQ(uint8_t(image[0]), 0xF0);
+    EXPECT_EQ(uint8_t(image[1]), 0xF1);
+    EXPECT_EQ(image.count(char(0xFF)), 0x40000 - 2);
+}
+
 TEST(ChipSimArguments, BadArgumentsEndWithUsage) {
     QProcess p;
     p.start(CHIP_SIM, {"--port", "/tmp/never-made", "--device", "10"});
