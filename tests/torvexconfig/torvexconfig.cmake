@@ -108,3 +108,9 @@ target_include_directories(torvex_rotor_ui_tests PRIVATE ${CMAKE_CURRENT_LIST_DI
 add_core_test(torvex_service_core_tests
     ${CMAKE_CURRENT_LIST_DIR}/service/multimeter_reply_test.cpp
     LIBS torvex_service_core)
+
+# The command simulator window from the main window's menu, on the simulated stator.
+add_project_test(torvex_simulate_tests
+    ${CMAKE_CURRENT_LIST_DIR}/service/simulate_test.cpp
+    LIBS torvex_mainwindow_ui torvex_service_ui sim_stator)
+target_include_directories(torvex_simulate_tests PRIVATE ${CMAKE_CURRENT_LIST_DIR})

@@ -16,6 +16,8 @@
 #include "torvexconfig/monitor/status_window.h"
 #include "torvexconfig/parameters/rotor_window.h"
 #include "torvexconfig/parameters/speed_sensor_window.h"
+#include "torvexconfig/service/command_simulator.h"
+#include "torvexconfig/service/simulate_window.h"
 
 #include <QApplication>
 #include <QWidget>
@@ -47,6 +49,8 @@ TorvexApplication::TorvexApplication(AppContext context) : context_(std::move(co
     canSetupWindow_ = std::make_unique<TForm_setupcan>(context_, *canSetup_);
     canGraph_->onOption = [this] { context_.dialogs.execModal(*canSetupWindow_); };
     diagnose_ = std::make_unique<TForm_diagnose>();
+    simulator_ = std::make_unique<CommandSimulator>(*connection_, form1_->writer());
+    simulate_ = std::make_unique<TForm_Simulate>(*simulator_, form1_->parameters());
 
     Windows windows;
     windows.FormCOMSetup = comSetup_.get();
@@ -62,6 +66,7 @@ TorvexApplication::TorvexApplication(AppContext context) : context_(std::move(co
     windows.FormReadParameter = readParameter_.get();
     windows.Form_SpeedSensor = speedSensor_.get();
     windows.Form_CANDATA = canGraph_.get();
+    windows.Form_Simulate = simulate_.get();
     form1_->setWindows(windows);
     form1_->onClosed = [this] { mainWindowClosed(); };
 }
@@ -69,6 +74,8 @@ TorvexApplication::TorvexApplication(AppContext context) : context_(std::move(co
 TorvexApplication::~TorvexApplication() {
     // Bound to the main window's parameter set and commands.
     speedSensor_.reset();
+    simulate_.reset();
+    simulator_.reset();
     // A recording still running ends with its file closed.
     canSetupWindow_.reset();
     canGraph_.reset();

@@ -19,6 +19,8 @@ class TForm_MS;
 class TForm_AnalogS;
 class TForm_Status;
 class TForm_diagnose;
+class TForm_Simulate;
+class CommandSimulator;
 class TFormReadParameter;
 class TForm_SpeedSensor;
 class TForm_CANDATA;
@@ -47,6 +49,7 @@ public:
     TForm_AnalogS& Form_AnalogS() { return *digital_; }
     TForm_Status& Form_Status() { return *status_; }
     TForm_diagnose& Form_diagnose() { return *diagnose_; }
+    TForm_Simulate& Form_Simulate() { return *simulate_; }
     TFormReadParameter& FormReadParameter() { return *readParameter_; }
     TForm_SpeedSensor& Form_SpeedSensor() { return *speedSensor_; }
     TForm_CANDATA& Form_CANDATA() { return *canGraph_; }
@@ -77,6 +80,8 @@ private:
     std::unique_ptr<TForm_AnalogS> digital_;
     std::unique_ptr<TForm_Status> status_;
     std::unique_ptr<TForm_diagnose> diagnose_;
+    std::unique_ptr<CommandSimulator> simulator_;
+    std::unique_ptr<TForm_Simulate> simulate_;
     std::unique_ptr<TForm_SpeedSensor> speedSensor_;
     // The CAN window decodes by the set-up's rows, which live as long as both.
     std::unique_ptr<CanSetupForm> canSetupForm_;

@@ -153,6 +153,7 @@ TForm1::TForm1(AppContext& context, StatorConnection& connection, QWidget* paren
     bindMenuItems();
     bindMonitor();
     bindCommands();
+    bindSimulateMenu();
     form_.onWidthChanged = [this] { applyWidth(); };
     requireNamedControls(*this, namedControls());
     connection_.addObserver(*this);

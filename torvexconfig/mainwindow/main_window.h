@@ -44,6 +44,7 @@ class TForm_diagnose;
 class TFormReadParameter;
 class TForm_SpeedSensor;
 class TForm_CANDATA;
+class TForm_Simulate;
 class FormBinding;
 class MonitorBinding;
 class ParameterPanels;
@@ -63,6 +64,7 @@ struct Windows {
     TFormReadParameter* FormReadParameter = nullptr;
     TForm_SpeedSensor* Form_SpeedSensor = nullptr;
     TForm_CANDATA* Form_CANDATA = nullptr;
+    TForm_Simulate* Form_Simulate = nullptr;
 };
 
 // "Q7a/Q7b Config": the configuration program's main window. It shows the
@@ -163,6 +165,8 @@ public:
     void HighRange1Click();
     // The parameter edits' pop-up: the rotor read of "Read &Parameter from rotor".
     void ReadParameter2Click();
+    // --- the command simulator (simulate_menu.cpp) ---
+    void Simulate1Click();
     // --- CommandHost ---
     void showProgressWindow(const std::string& caption) override;
 
@@ -237,6 +241,8 @@ private:
     void buildPopupMenu();
     // The commands' menu items, pop-up items and captions (command_menu.cpp).
     void bindCommands();
+    // "Simulate" of the "&Service" menu (simulate_menu.cpp).
+    void bindSimulateMenu();
     // False for a range item the active range leaves disabled.
     bool rangeItemAllowed(const QAction* item) const;
     // The window follows the width the form gives.
