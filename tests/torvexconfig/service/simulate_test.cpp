@@ -2,6 +2,7 @@
 // the exact request of every button, the closing sequence, the poll resumed
 // after each, and the second torque channel's buttons.
 #include "harness.h"
+#include "platform/gui/radio_group.h"
 #include "torvexconfig/link/start_dialog.h"
 #include "torvexconfig/link/stator_connection.h"
 #include "torvexconfig/mainwindow/application.h"
