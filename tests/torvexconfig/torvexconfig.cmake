@@ -114,3 +114,8 @@ add_project_test(torvex_simulate_tests
     ${CMAKE_CURRENT_LIST_DIR}/service/simulate_test.cpp
     LIBS torvex_mainwindow_ui torvex_service_ui sim_stator)
 target_include_directories(torvex_simulate_tests PRIVATE ${CMAKE_CURRENT_LIST_DIR})
+# The simulator window beside the main window, for a screenshot.
+add_executable(torvex_simulate_shot ${CMAKE_CURRENT_LIST_DIR}/service/simulate_shot.cpp)
+target_link_libraries(torvex_simulate_shot PRIVATE torvex_mainwindow_ui torvex_service_ui sim_stator)
+target_include_directories(torvex_simulate_shot PRIVATE ${CMAKE_CURRENT_LIST_DIR})
+project_warnings(torvex_simulate_shot)

@@ -1,0 +1,41 @@
+// Shows the main window connected to a simulated two-channel stator with the
+// "Simulation" window beside it, for a screenshot: simulate_shot [seconds]
+// (default 5), then it quits.
+#include "harness.h"
+#include "platform/gui/radio_group.h"
+
+#include "torvexconfig/link/start_dialog.h"
+#include "torvexconfig/mainwindow/application.h"
+#include "torvexconfig/mainwindow/main_window.h"
+#include "torvexconfig/service/simulate_window.h"
+
+#include <QAction>
+#include <QTimer>
+
+#include <cstdlib>
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    const int seconds = argc > 1 ? std::atoi(argv[1]) : 5;
+
+    TorvexWorld world;
+    sim::stator::Options options;
+    options.hardware = "1001001";
+    world.stators.push_back(std::make_unique<sim::stator::StatorSim>(world.runtime, options));
+    world.serial.attach(1, *world.stators.back());
+    torvex::TorvexApplication program(world.context());
+    world.dialogs.modalScripts["Form_Start"] = [](QDialog& d) {
+        auto& start = static_cast<torvex::TForm_Start&>(d);
+        start.RadioGroup1->click(0);
+        start.BitBtn1Click();
+    };
+    program.Form1().move(0, 0);
+    program.start();
+    world.runtime.advance(1500);
+
+    program.Form1().Simulate1->trigger();
+    // Beside the main window: without a window manager it has no frame.
+    program.Form_Simulate().move(program.Form1().frameGeometry().right() + 20, 40);
+    QTimer::singleShot(seconds * 1000, &app, &QApplication::quit);
+    return app.exec();
+}
