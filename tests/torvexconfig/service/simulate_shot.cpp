@@ -34,8 +34,8 @@ int main(int argc, char** argv) {
     world.runtime.advance(1500);
 
     program.Form1().Simulate1->trigger();
-    // Beside the main window: without a window manager it has no frame.
-    program.Form_Simulate().move(program.Form1().frameGeometry().right() + 20, 40);
+    // Over the main window's upper part: it is too wide to stand beside it.
+    program.Form_Simulate().move(20, 60);
     QTimer::singleShot(seconds * 1000, &app, &QApplication::quit);
     return app.exec();
 }
