@@ -90,7 +90,8 @@ TEST(ReblockOracle, SrecCatReadsBackTheSameData) {
         }
         // Contiguous records of equal size: every merged record but the last is full.
         if (c.placedAt % c.recordSize == 0) {
-            const size_t perBlock = (kBlockDataLimit - 1) / c.recordSize * c.recordSize;
+            const auto perBlock =
+                static_cast<size_t>((kBlockDataLimit - 1) / c.recordSize * c.recordSize);
             EXPECT_EQ(dataRecords, (c.size + perBlock - 1) / perBlock);
         } else {
             EXPECT_GT(dataRecords, 0u);
