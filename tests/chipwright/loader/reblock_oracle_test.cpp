@@ -90,8 +90,9 @@ TEST(ReblockOracle, SrecCatReadsBackTheSameData) {
         }
         // Contiguous records of equal size: every merged record but the last is full.
         if (c.placedAt % c.recordSize == 0) {
+            const int recordsPerBlock = (kBlockDataLimit - 1) / c.recordSize;
             const auto perBlock =
-                static_cast<size_t>((kBlockDataLimit - 1) / c.recordSize * c.recordSize);
+                static_cast<size_t>(recordsPerBlock) * static_cast<size_t>(c.recordSize);
             EXPECT_EQ(dataRecords, (c.size + perBlock - 1) / perBlock);
         } else {
             EXPECT_GT(dataRecords, 0u);
