@@ -32,6 +32,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 
 namespace {
@@ -78,6 +79,31 @@ void setUpRows(torvex::CanSetupForm& setup) {
     setup.ComboBox1.select(kRecord10ms);
 }
 
+// The CAN Graph on a runtime and an adapter, shown and recording.
+struct RecordingWindow {
+    RecordingWindow(platform::Runtime& runtime, platform::CanAdapter& can)
+        : serial(runtime),
+          context{runtime, serial, can, dialogs, dir.path().toStdString(), dir.path().toStdString(),
+                  "",      {}} {
+        setUpRows(setup);
+        window = std::make_unique<torvex::TForm_CANDATA>(context, setup, receiveIdentifier);
+        window->resize(1200, 600);
+        window->show();
+        if (dialogs.count("message") != 0) return;  // no adapter: nothing to record
+        dialogs.fileAnswers.push_back(dir.filePath("bench.ltt").toStdString());
+        window->engine().Save1Click();
+    }
+    bool adapterReady() const { return dialogs.count("message") == 0; }
+
+    platform::SimSerialSystem serial;
+    platform::ScriptedDialogs dialogs;
+    QTemporaryDir dir;
+    const torvex::AppContext context;
+    torvex::CanSetupForm setup;
+    torvex::TextControl receiveIdentifier;
+    std::unique_ptr<torvex::TForm_CANDATA> window;
+};
+
 // Arg: seconds of bus traffic per iteration.
 void BM_CanGraphFullBus(benchmark::State& state) {
     const int seconds = static_cast<int>(state.range(0));
@@ -86,21 +112,9 @@ void BM_CanGraphFullBus(benchmark::State& state) {
     for (auto _ : state) {
         platform::VirtualRuntime runtime;
         runtime.setEventPump([] { QCoreApplication::processEvents(); });
-        platform::SimSerialSystem serial(runtime);
         platform::SimCanAdapter can;
-        platform::ScriptedDialogs dialogs;
-        QTemporaryDir dir;
-        const torvex::AppContext context{
-            runtime, serial, can, dialogs, dir.path().toStdString(), dir.path().toStdString(),
-            "",      {}};
-        torvex::CanSetupForm setup;
-        torvex::TextControl receiveIdentifier;
-        setUpRows(setup);
-        torvex::TForm_CANDATA window(context, setup, receiveIdentifier);
-        window.resize(1200, 600);
-        window.show();
-        dialogs.fileAnswers.push_back(dir.filePath("bench.ltt").toStdString());
-        window.engine().Save1Click();
+        RecordingWindow recording(runtime, can);
+        torvex::TForm_CANDATA& window = *recording.window;
 
         int64_t n = 0;
         const int64_t gapUs = 1000000 / kFramesPerSecond;
@@ -165,22 +179,10 @@ void BM_CanGraphVirtualBusRealTime(benchmark::State& state) {
     const int seconds = static_cast<int>(state.range(0));
     for (auto _ : state) {
         platform::QtRuntime runtime;
-        platform::SimSerialSystem serial(runtime);
         platform::QtCanAdapter can(runtime, kDevice);
-        platform::ScriptedDialogs dialogs;
-        QTemporaryDir dir;
-        const torvex::AppContext context{
-            runtime, serial, can, dialogs, dir.path().toStdString(), dir.path().toStdString(),
-            "",      {}};
-        torvex::CanSetupForm setup;
-        torvex::TextControl receiveIdentifier;
-        setUpRows(setup);
-        torvex::TForm_CANDATA window(context, setup, receiveIdentifier);
-        window.resize(1200, 600);
-        window.show();
-        if (dialogs.count("message") != 0) return state.SkipWithError("no virtual CAN bus");
-        dialogs.fileAnswers.push_back(dir.filePath("bench.ltt").toStdString());
-        window.engine().Save1Click();
+        RecordingWindow recording(runtime, can);
+        if (!recording.adapterReady()) return state.SkipWithError("no virtual CAN bus");
+        torvex::TForm_CANDATA& window = *recording.window;
 
         QProcess sender;
         sender.start(QCoreApplication::applicationFilePath(),
