@@ -122,4 +122,15 @@ std::string BlockedFileName(const std::string& path) {
     return path + "_n";
 }
 
+platform::Status WriteBlockedFile(const std::string& path,
+                                  const std::vector<std::string>& records) {
+    const std::string name = BlockedFileName(path);
+    std::ofstream file(name, std::ios::binary | std::ios::trunc);
+    if (!file) return platform::Status::failed("cannot create " + name);
+    for (const auto& record : records) file << record << "\r\n";
+    file.close();
+    if (!file) return platform::Status::failed("cannot write " + name);
+    return platform::Status::done();
+}
+
 }  // namespace chipwright

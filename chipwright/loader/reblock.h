@@ -36,4 +36,7 @@ platform::Result<ReblockOutput> ReblockFile(const std::string& path, std::string
 // Name of the side file the re-blocked list is written to.
 std::string BlockedFileName(const std::string& path);
 
+// Writes the list, one line each, to BlockedFileName(path).
+platform::Status WriteBlockedFile(const std::string& path, const std::vector<std::string>& records);
+
 }  // namespace chipwright

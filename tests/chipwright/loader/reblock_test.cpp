@@ -180,8 +180,14 @@ TEST(ReblockFile, ReadsTheFileAndReportsAMissingOne) {
     ASSERT_TRUE(out) << out.reason();
     EXPECT_EQ(Blocks(out->records), (std::vector<Block>{{1, 0x1000, 32}}));
     EXPECT_EQ(BlockedFileName(path), path + "_n");
+    ASSERT_TRUE(WriteBlockedFile(path, out->records).ok());
+    const auto again = ReblockFile(BlockedFileName(path), "0");
+    ASSERT_TRUE(again) << again.reason();
+    EXPECT_EQ(again->records, out->records);
+    std::remove(BlockedFileName(path).c_str());
     std::remove(path.c_str());
     EXPECT_FALSE(ReblockFile(path, "0"));
+    EXPECT_FALSE(WriteBlockedFile(::testing::TempDir() + "no_such_dir/x.mhx", out->records).ok());
 }
 
 }  // namespace
