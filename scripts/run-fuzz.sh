@@ -9,7 +9,7 @@ build=$(cd "${1:-build-fuzz}" && pwd)
 seconds=${2:-20}
 
 targets=(reply_parser_fuzz command_line_fuzz ini_file_fuzz chip_id_fuzz trace_format_fuzz
-         screen_scanner_fuzz can_decoder_fuzz multimeter_reply_fuzz)
+         screen_scanner_fuzz can_decoder_fuzz multimeter_reply_fuzz srecord_fuzz reblock_fuzz)
 # Qt and fontconfig are not linked by these targets; every leak is ours.
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1}
