@@ -246,6 +246,9 @@ struct RotorCase {
     int64_t statusAfterMs;  // first status reply, from the transfer request
     bool cannotRead;        // bit 14 in that reply
 };
+void PrintTo(const RotorCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class RotorTransfer : public StatorOnLine, public ::testing::WithParamInterface<RotorCase> {};
 

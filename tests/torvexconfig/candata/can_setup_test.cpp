@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <sys/stat.h>
 #include <cstdio>
 
@@ -210,6 +212,9 @@ struct BadIndexCase {
     const char* text;
     int onOff;  // index "On / Off" ends up with
 };
+void PrintTo(const BadIndexCase& c, std::ostream* os) {
+    *os << '"' << c.text << '"';
+}
 
 class BadIndexTest : public ::testing::TestWithParam<BadIndexCase> {};
 

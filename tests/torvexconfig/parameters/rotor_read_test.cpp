@@ -117,6 +117,9 @@ struct UnreadableCase {
     const char* name;
     bool rotorPresent;
 };
+void PrintTo(const UnreadableCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class RotorUnreadable : public ::testing::TestWithParam<UnreadableCase> {};
 

@@ -12,11 +12,13 @@
 #include "torvexconfig/parameters/parameter_panels.h"
 
 #include <gtest/gtest.h>
+
 #include <QAction>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <ostream>
 
 #include <algorithm>
 
@@ -76,6 +78,9 @@ struct BuildCase {
     const char* hardware;
     bool range2;
 };
+void PrintTo(const BuildCase& c, std::ostream* os) {
+    *os << c.name << " " << c.hardware;
+}
 
 class RotorWindowBuilds : public RotorWindowTest,
                           public ::testing::WithParamInterface<BuildCase> {};
