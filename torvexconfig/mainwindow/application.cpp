@@ -17,7 +17,9 @@
 #include "torvexconfig/parameters/rotor_window.h"
 #include "torvexconfig/parameters/speed_sensor_window.h"
 #include "torvexconfig/service/command_simulator.h"
+#include "torvexconfig/service/service_terminal.h"
 #include "torvexconfig/service/simulate_window.h"
+#include "torvexconfig/service/terminal_window.h"
 
 #include <QApplication>
 #include <QWidget>
@@ -31,6 +33,10 @@ TorvexApplication::TorvexApplication(AppContext context) : context_(std::move(co
     form1_ = std::make_unique<TForm1>(context_, *connection_);
     comSetup_ = std::make_unique<TFormCOMSetup>(context_, TFormCOMSetup::kTorqueMeterPort);
     comSetup2_ = std::make_unique<TFormCOMSetup>(context_, TFormCOMSetup::kTestPort);
+    terminal_ = std::make_unique<ServiceTerminal>(*connection_, form1_->rotorScreen(),
+                                                  form1_->monitor().status);
+    terminal_->onBusy = [this](bool busy) { form1_->setBusy(busy); };
+    terminalWindow_ = std::make_unique<TFormTerminal>(*terminal_, form1_->terminalPicture());
     progress_ = std::make_unique<TFortschrittAnzeige>();
     info_ = std::make_unique<TForm_info>(context_);
     readParameter_ = std::make_unique<TFormReadParameter>();
@@ -67,6 +73,7 @@ TorvexApplication::TorvexApplication(AppContext context) : context_(std::move(co
     windows.Form_SpeedSensor = speedSensor_.get();
     windows.Form_CANDATA = canGraph_.get();
     windows.Form_Simulate = simulate_.get();
+    windows.FormTerminal = terminalWindow_.get();
     form1_->setWindows(windows);
     form1_->onClosed = [this] { mainWindowClosed(); };
 }
@@ -76,6 +83,9 @@ TorvexApplication::~TorvexApplication() {
     speedSensor_.reset();
     simulate_.reset();
     simulator_.reset();
+    // Paints the main window's picture and shows its counters.
+    terminalWindow_.reset();
+    terminal_.reset();
     // A recording still running ends with its file closed.
     canSetupWindow_.reset();
     canGraph_.reset();

@@ -21,6 +21,8 @@ class TForm_Status;
 class TForm_diagnose;
 class TForm_Simulate;
 class CommandSimulator;
+class ServiceTerminal;
+class TFormTerminal;
 class TFormReadParameter;
 class TForm_SpeedSensor;
 class TForm_CANDATA;
@@ -50,6 +52,8 @@ public:
     TForm_Status& Form_Status() { return *status_; }
     TForm_diagnose& Form_diagnose() { return *diagnose_; }
     TForm_Simulate& Form_Simulate() { return *simulate_; }
+    TFormTerminal& FormTerminal() { return *terminalWindow_; }
+    ServiceTerminal& serviceTerminal() { return *terminal_; }
     TFormReadParameter& FormReadParameter() { return *readParameter_; }
     TForm_SpeedSensor& Form_SpeedSensor() { return *speedSensor_; }
     TForm_CANDATA& Form_CANDATA() { return *canGraph_; }
@@ -71,6 +75,8 @@ private:
     std::unique_ptr<TForm1> form1_;
     std::unique_ptr<TFormCOMSetup> comSetup_;
     std::unique_ptr<TFormCOMSetup> comSetup2_;
+    std::unique_ptr<ServiceTerminal> terminal_;
+    std::unique_ptr<TFormTerminal> terminalWindow_;
     std::unique_ptr<TFortschrittAnzeige> progress_;
     std::unique_ptr<TForm_info> info_;
     std::unique_ptr<TFormReadParameter> readParameter_;

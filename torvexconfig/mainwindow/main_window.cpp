@@ -154,6 +154,7 @@ TForm1::TForm1(AppContext& context, StatorConnection& connection, QWidget* paren
     bindMonitor();
     bindCommands();
     bindSimulateMenu();
+    bindTerminalMenu();
     form_.onWidthChanged = [this] { applyWidth(); };
     requireNamedControls(*this, namedControls());
     connection_.addObserver(*this);
@@ -430,7 +431,7 @@ bool TForm1::askYesNo(const std::string& caption, const std::string& text) {
 void TForm1::FormCreate() {
     HelpFile = context_.helpPath;
     connection_.reset();
-    ComTestMenu->menuAction()->setVisible(!context_.arguments.empty());
+    unlockServiceAtStart();
     form_.restoreCanContents();
     form_.setWidths(ParameterForm::kStartWidth, ParameterForm::kStartPanelWidth);
     applyWidth();

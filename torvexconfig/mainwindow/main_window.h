@@ -45,6 +45,7 @@ class TFormReadParameter;
 class TForm_SpeedSensor;
 class TForm_CANDATA;
 class TForm_Simulate;
+class TFormTerminal;
 class FormBinding;
 class MonitorBinding;
 class ParameterPanels;
@@ -65,6 +66,7 @@ struct Windows {
     TForm_SpeedSensor* Form_SpeedSensor = nullptr;
     TForm_CANDATA* Form_CANDATA = nullptr;
     TForm_Simulate* Form_Simulate = nullptr;
+    TFormTerminal* FormTerminal = nullptr;
 };
 
 // "Q7a/Q7b Config": the configuration program's main window. It shows the
@@ -120,6 +122,7 @@ public:
     // What the service terminal paints.
     TerminalPicture& terminalPicture() { return terminalPicture_; }
     const RotorScreenValues& rotorScreen() const { return rotorScreen_; }
+    RotorScreenValues& rotorScreen() { return rotorScreen_; }
 
     // --- frame handlers ---
     void FormCreate();
@@ -167,6 +170,14 @@ public:
     void ReadParameter2Click();
     // --- the command simulator (simulate_menu.cpp) ---
     void Simulate1Click();
+    // --- the service terminal (terminal_menu.cpp) ---
+    // "Terminal": asks the service password unless start-up took it.
+    void erminal1Click();
+    // Opens the service terminal without asking: the production run, which
+    // only the password given at start-up makes reachable.
+    void openServiceTerminal();
+    // The password was given at start-up: "COM-Test" is shown.
+    bool serviceUnlocked() const { return serviceUnlocked_; }
     // --- CommandHost ---
     void showProgressWindow(const std::string& caption) override;
 
@@ -243,6 +254,11 @@ private:
     void bindCommands();
     // "Simulate" of the "&Service" menu (simulate_menu.cpp).
     void bindSimulateMenu();
+    // "Terminal" and the service password (terminal_menu.cpp).
+    void bindTerminalMenu();
+    bool askServicePassword();
+    // With command-line parameters the password is asked once, here.
+    void unlockServiceAtStart();
     // False for a range item the active range leaves disabled.
     bool rangeItemAllowed(const QAction* item) const;
     // The window follows the width the form gives.
@@ -277,6 +293,7 @@ private:
     // the stator's until it is sent or read again.
     QString heldStatus_;
     bool closed_ = false;
+    bool serviceUnlocked_ = false;
     bool busy_ = false;
 };
 
