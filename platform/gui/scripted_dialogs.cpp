@@ -21,8 +21,8 @@ DialogButton ScriptedDialogs::messageBox(const std::string& caption, const std::
 
 std::optional<std::string> ScriptedDialogs::inputBox(const std::string& caption,
                                                      const std::string& prompt, const std::string&,
-                                                     bool) {
-    shown_.push_back({"input", caption, prompt});
+                                                     bool password) {
+    shown_.push_back({"input", caption, prompt, password});
     if (textAnswers.empty()) return std::nullopt;
     auto answer = textAnswers.front();
     textAnswers.pop_front();

@@ -16,6 +16,7 @@ public:
                            // "printerSetup", "beep", "shell", "help", "modal"
         std::string caption;
         std::string text;
+        bool masked = false;  // an input box that hides what is typed
     };
 
     void showMessage(const std::string& text) override;

@@ -119,3 +119,6 @@ add_executable(torvex_simulate_shot ${CMAKE_CURRENT_LIST_DIR}/service/simulate_s
 target_link_libraries(torvex_simulate_shot PRIVATE torvex_mainwindow_ui torvex_service_ui sim_stator)
 target_include_directories(torvex_simulate_shot PRIVATE ${CMAKE_CURRENT_LIST_DIR})
 project_warnings(torvex_simulate_shot)
+
+# The service terminal and its password.
+include(${CMAKE_CURRENT_LIST_DIR}/service/terminal_tests.cmake OPTIONAL)

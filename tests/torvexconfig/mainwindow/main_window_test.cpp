@@ -73,6 +73,8 @@ TEST_F(MainWindowTest, ComTestMenuOnlyWithCommandLineParameters) {
     create();
     EXPECT_FALSE(form().ComTestMenu->menuAction()->isVisible());
     app.reset();
+    // A parameter makes the program ask the service password once.
+    world.dialogs.textAnswers.push_back("73062");
     create({"service"});
     EXPECT_TRUE(form().ComTestMenu->menuAction()->isVisible());
 }
