@@ -15,6 +15,8 @@ namespace {
 // A fixed-pitch font keeps the stator's columns aligned; small enough that
 // its 80 x 24 screens fit the picture.
 constexpr int kFontPointSize = 8;
+// Keys go out as single bytes: Latin-1 is what one byte holds.
+constexpr char16_t kLastLatin1 = 0xFF;
 
 QFont pictureFont() {
     QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
@@ -115,13 +117,15 @@ void TFormTerminal::showOver(const QWidget& owner) {
 }
 
 void TFormTerminal::keyPressEvent(QKeyEvent* event) {
-    // Characters only, as typed; keys without one (shift, F-keys) send nothing.
-    const QByteArray bytes = event->text().toLatin1();
-    if (bytes.isEmpty()) {
+    // Characters only, as typed; keys without one (shift, F-keys) send
+    // nothing, and neither does a character the stator's 8-bit set lacks.
+    const QString text = event->text();
+    if (text.isEmpty()) {
         QWidget::keyPressEvent(event);
         return;
     }
-    for (const char c : bytes) terminal_.key(static_cast<uint8_t>(c));
+    for (const QChar c : text)
+        if (c.unicode() <= kLastLatin1) terminal_.key(static_cast<uint8_t>(c.unicode()));
     event->accept();
 }
 

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 #include <QAction>
+#include <QApplication>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QTest>
 
@@ -185,6 +187,12 @@ TEST_F(TerminalTest, TheOpenTerminalShowsTheStatorMenuAtItsCells) {
     EXPECT_TRUE(menuShown);
 }
 
+// A key press that carries text no key code of the test keyboard makes.
+void typeText(QWidget& w, const QString& text) {
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, text);
+    QApplication::sendEvent(&w, &press);
+}
+
 struct KeyCase {
     const char* name;
     std::function<void(TFormTerminal&)> act;
@@ -203,6 +211,8 @@ TEST_F(TerminalTest, KeysAndPopupItemsSendTheirSingleByte) {
         {"Enter", [](TFormTerminal& w) { QTest::keyClick(&w, Qt::Key_Return); }, "\r"},
         {"Tab", [](TFormTerminal& w) { QTest::keyClick(&w, Qt::Key_Tab); }, "\t"},
         {"ShiftAlone", [](TFormTerminal& w) { QTest::keyClick(&w, Qt::Key_Shift); }, ""},
+        {"LatinSmallUUmlaut", [](TFormTerminal& w) { typeText(w, QString(QChar(0xFC))); }, "\xFC"},
+        {"EuroSign", [](TFormTerminal& w) { typeText(w, QString(QChar(0x20AC))); }, ""},
         {"SupplyItem", [](TFormTerminal& w) { w.Specialinductivepowersupplysettings1->trigger(); },
          "\xDC"},
         {"ResetItem", [](TFormTerminal& w) { w.ResetMaxMinValues1->trigger(); }, "M"},
@@ -274,7 +284,10 @@ TEST_F(TerminalTest, RotorTicksCountOnlyTransfersThatCame) {
     world.runtime.advance(kRotorTickMs);
     auto keys = keysSinceMark();
     ASSERT_EQ(keyTextsSinceMark(), (std::vector<std::string>{"r", "n"}));
-    EXPECT_GE(keys[1].atMs - keys[0].atMs, 20000);
+    // 200 watch ticks; the first may come at once.
+    EXPECT_GE(keys[1].atMs - keys[0].atMs,
+              (ServiceTerminal::kRotorWaitTicks - 1) * StatorConnection::kWatchtimerMs);
+    EXPECT_LT(keys[1].atMs - keys[0].atMs, ServiceTerminal::kRotorPeriodMs);
     EXPECT_FALSE(connection().ReadRotorMode);
     EXPECT_EQ(terminal().RotorReadCount, 1);
     EXPECT_EQ(form().monitor().status.text(), "1");
