@@ -109,6 +109,14 @@ add_core_test(torvex_service_core_tests
     ${CMAKE_CURRENT_LIST_DIR}/service/multimeter_reply_test.cpp
     LIBS torvex_service_core)
 
+# The production test's procedures and result file on the simulated stator and
+# multimeter, no widgets.
+add_core_test(torvex_production_core_tests
+    ${CMAKE_CURRENT_LIST_DIR}/service/production_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/service/production_form_test.cpp
+    LIBS torvex_service_core sim_dmm sim_stator Qt6::Core)
+target_include_directories(torvex_production_core_tests PRIVATE ${CMAKE_CURRENT_LIST_DIR})
+
 # The command simulator window from the main window's menu, on the simulated stator.
 add_project_test(torvex_simulate_tests
     ${CMAKE_CURRENT_LIST_DIR}/service/simulate_test.cpp

@@ -49,10 +49,10 @@ constexpr double kMilliamperesPerAmpere = 1000;
 struct ProductionTest::AnalogCheck {
     int channel;
     int code;
-    int first, last;   // loop p
-    int setOffset;     // the stator is set to p + setOffset volts
-    int fieldOffset;   // shown in Edit(p + fieldOffset)
-    int readingsFirst; // after the first "meas?", before the loop
+    int first, last;    // loop p
+    int setOffset;      // the stator is set to p + setOffset volts
+    int fieldOffset;    // shown in Edit(p + fieldOffset)
+    int readingsFirst;  // after the first "meas?", before the loop
     double limit;
 };
 
@@ -109,7 +109,8 @@ void ProductionTest::checkAnalog(const AnalogCheck& check) {
         writeStator(check.code, set);
         const double v = readings(kReadings);
         form_.Edit(p + check.fieldOffset)
-            .setResult(platform::formatFixed(v, 4), within(v, set - check.limit, set + check.limit));
+            .setResult(platform::formatFixed(v, 4),
+                       within(v, set - check.limit, set + check.limit));
     }
 }
 
@@ -208,8 +209,8 @@ bool ProductionTest::Kalibrieren1Click() {
         int channel;
         int field;
     };
-    static const Output kOutputs[] = {{'A', kChannelA, 73}, {'B', kChannelA + 1, 75},
-                                      {'C', kChannelA + 2, 77}};
+    static const Output kOutputs[] = {
+        {'A', kChannelA, 73}, {'B', kChannelA + 1, 75}, {'C', kChannelA + 2, 77}};
     for (const Output& o : kOutputs) {
         if (o.screen != 'A') {
             sleep(kBeforeNextOutputMs);

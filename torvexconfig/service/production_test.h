@@ -26,7 +26,7 @@ struct ProductionHooks {
 class ProductionTest {
 public:
     // Stator test codes.
-    static constexpr int kOutputA = 333;  // 334, 335: outputs B, C; value in volts
+    static constexpr int kOutputA = 333;        // 334, 335: outputs B, C; value in volts
     static constexpr int kDigitalOutput = 300;  // + 1, 2, 3: value 1 on, 0 off
     // Scanner channels.
     static constexpr int kChannelA = 101;  // 102, 103: B, C

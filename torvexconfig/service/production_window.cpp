@@ -27,8 +27,14 @@ constexpr FieldRow kCalibrationRows[] = {
     {77, "Analog C +"}, {78, "Analog C -"}, {79, "Current +"},  {80, "Current -"},
 };
 constexpr FieldRow kStatorRows[] = {
-    {86, "Diode voltage 1"}, {87, "Diode voltage 2"}, {88, "+24V"}, {89, "Temperature"},
-    {90, "Test signal"},     {91, "+15V"},            {92, "3,3V"}, {93, "-15V"},
+    {86, "Diode voltage 1"},
+    {87, "Diode voltage 2"},
+    {88, "+24V"},
+    {89, "Temperature"},
+    {90, "Test signal"},
+    {91, "+15V"},
+    {92, "3,3V"},
+    {93, "-15V"},
 };
 // The tester's own readings: a column per signal, rows "DC", "AC" and a spare.
 constexpr const char* kTypedColumns[] = {"Md1+", "Md1-", "Md2+", "Md2-",
@@ -203,8 +209,8 @@ std::vector<NamedControl> TForm_Keithley::namedControls() const {
     }();
     std::vector<NamedControl> out;
     for (int n = ProductionForm::kFirstField; n <= ProductionForm::kLastField; ++n)
-        out.push_back({names[static_cast<size_t>(n - 1)].c_str(), QLineEdit::staticMetaObject,
-                       Edit(n)});
+        out.push_back(
+            {names[static_cast<size_t>(n - 1)].c_str(), QLineEdit::staticMetaObject, Edit(n)});
     out.push_back({"Button1", QPushButton::staticMetaObject, Button1});
     out.push_back({"Button2", QPushButton::staticMetaObject, Button2});
     return out;
