@@ -160,6 +160,7 @@ QWidget* TForm_Keithley::buildChecks() {
         g->addWidget(makeField(92 + 2 * j, box), j, 1);
         g->addWidget(makeField(93 + 2 * j, box), j, 2);
     }
+    g->addWidget(new QLabel("Reset", box), 4, 0);
     g->addWidget(makeField(100, box), 4, 1, 1, 2);
     g->addWidget(new QLabel("Noise", box), 5, 0);
     g->addWidget(makeField(101, box), 5, 1);
@@ -167,6 +168,8 @@ QWidget* TForm_Keithley::buildChecks() {
     QLineEdit* part = makeField(25, box);
     part->setFixedWidth(2 * kFieldWidth);
     g->addWidget(part, 6, 1, 1, 2);
+    // The fields stay beside their labels.
+    g->setColumnStretch(3, 1);
     return box;
 }
 
