@@ -154,6 +154,26 @@ TEST_F(KeithleyTest, StatorFieldsShowTheDiagnosisRotation) {
     EXPECT_EQ(colour(93), kRed);
 }
 
+TEST_F(KeithleyTest, KalibrierenShowsTheWindowAndEndsWithItsMessage) {
+    p.bend = [](int channel, double v) { return channel == 102 ? -5.01234 : v; };
+    p.form().Kalibrieren1->trigger();
+    EXPECT_TRUE(window().isVisible());
+    EXPECT_EQ(text(75), "-5.0123");
+    EXPECT_EQ(text(76), "-5.0123");
+    const auto boxes = p.world.dialogs.shownOf("messageBox");
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].caption, "Kalibration");
+    EXPECT_EQ(boxes[0].text, "Kalibration beendet");
+}
+
+TEST_F(KeithleyTest, StromtestShowsOnlyTheRawRepliesInTheMemo) {
+    p.bend = [](int channel, double v) { return channel == 121 ? 0.0125 : v; };
+    p.form().stromtest1->trigger();
+    // As it came, with the meter's XOFF and XON around the reading.
+    EXPECT_EQ(p.form().MemoRxD->toPlainText().toStdString(), "\x13+1.25000000E-02ADC#\x11");
+    EXPECT_FALSE(window().isVisible());
+}
+
 TEST(KeithleyMenu, ItemsHaveHandlersAndTheMenuNeedsAParameter) {
     TorvexWorld world;
     TorvexApplication app(world.context());
