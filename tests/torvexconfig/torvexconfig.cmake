@@ -109,6 +109,26 @@ add_core_test(torvex_service_core_tests
     ${CMAKE_CURRENT_LIST_DIR}/service/multimeter_reply_test.cpp
     LIBS torvex_service_core)
 
+# The production test's procedures and result file on the simulated stator and
+# multimeter, no widgets.
+add_core_test(torvex_production_core_tests
+    ${CMAKE_CURRENT_LIST_DIR}/service/production_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/service/production_form_test.cpp
+    LIBS torvex_service_core sim_dmm sim_stator Qt6::Core)
+target_include_directories(torvex_production_core_tests PRIVATE ${CMAKE_CURRENT_LIST_DIR})
+
+# The "Keithley" window from the "COM-Test" menu, on the simulated stator and
+# multimeter; and the window after a measurement, for a screenshot.
+add_project_test(torvex_production_tests
+    ${CMAKE_CURRENT_LIST_DIR}/service/production_window_test.cpp
+    LIBS torvex_mainwindow_ui torvex_service_ui sim_dmm sim_stator Qt6::Test)
+target_include_directories(torvex_production_tests PRIVATE ${CMAKE_CURRENT_LIST_DIR})
+add_executable(torvex_production_shot ${CMAKE_CURRENT_LIST_DIR}/service/production_shot.cpp)
+target_link_libraries(torvex_production_shot PRIVATE torvex_mainwindow_ui torvex_service_ui sim_dmm
+    sim_stator)
+target_include_directories(torvex_production_shot PRIVATE ${CMAKE_CURRENT_LIST_DIR})
+project_warnings(torvex_production_shot)
+
 # The command simulator window from the main window's menu, on the simulated stator.
 add_project_test(torvex_simulate_tests
     ${CMAKE_CURRENT_LIST_DIR}/service/simulate_test.cpp

@@ -17,6 +17,7 @@
 #include "torvexconfig/parameters/rotor_window.h"
 #include "torvexconfig/parameters/speed_sensor_window.h"
 #include "torvexconfig/service/command_simulator.h"
+#include "torvexconfig/service/production_window.h"
 #include "torvexconfig/service/service_terminal.h"
 #include "torvexconfig/service/simulate_window.h"
 #include "torvexconfig/service/terminal_window.h"
@@ -57,6 +58,8 @@ TorvexApplication::TorvexApplication(AppContext context) : context_(std::move(co
     diagnose_ = std::make_unique<TForm_diagnose>();
     simulator_ = std::make_unique<CommandSimulator>(*connection_, form1_->writer());
     simulate_ = std::make_unique<TForm_Simulate>(*simulator_, form1_->parameters());
+    production_ = std::make_unique<ProductionTest>(*connection_, form1_->monitor().diagnosis);
+    keithley_ = std::make_unique<TForm_Keithley>(context_, *production_);
 
     Windows windows;
     windows.FormCOMSetup = comSetup_.get();
@@ -74,6 +77,7 @@ TorvexApplication::TorvexApplication(AppContext context) : context_(std::move(co
     windows.Form_CANDATA = canGraph_.get();
     windows.Form_Simulate = simulate_.get();
     windows.FormTerminal = terminalWindow_.get();
+    windows.Form_Keithley = keithley_.get();
     form1_->setWindows(windows);
     form1_->onClosed = [this] { mainWindowClosed(); };
 }
@@ -86,6 +90,9 @@ TorvexApplication::~TorvexApplication() {
     // Paints the main window's picture and shows its counters.
     terminalWindow_.reset();
     terminal_.reset();
+    // Bound to the main window's diagnosis fields.
+    keithley_.reset();
+    production_.reset();
     // A recording still running ends with its file closed.
     canSetupWindow_.reset();
     canGraph_.reset();

@@ -23,6 +23,8 @@ class TForm_Simulate;
 class CommandSimulator;
 class ServiceTerminal;
 class TFormTerminal;
+class ProductionTest;
+class TForm_Keithley;
 class TFormReadParameter;
 class TForm_SpeedSensor;
 class TForm_CANDATA;
@@ -54,6 +56,7 @@ public:
     TForm_Simulate& Form_Simulate() { return *simulate_; }
     TFormTerminal& FormTerminal() { return *terminalWindow_; }
     ServiceTerminal& serviceTerminal() { return *terminal_; }
+    TForm_Keithley& Form_Keithley() { return *keithley_; }
     TFormReadParameter& FormReadParameter() { return *readParameter_; }
     TForm_SpeedSensor& Form_SpeedSensor() { return *speedSensor_; }
     TForm_CANDATA& Form_CANDATA() { return *canGraph_; }
@@ -88,6 +91,8 @@ private:
     std::unique_ptr<TForm_diagnose> diagnose_;
     std::unique_ptr<CommandSimulator> simulator_;
     std::unique_ptr<TForm_Simulate> simulate_;
+    std::unique_ptr<ProductionTest> production_;
+    std::unique_ptr<TForm_Keithley> keithley_;
     std::unique_ptr<TForm_SpeedSensor> speedSensor_;
     // The CAN window decodes by the set-up's rows, which live as long as both.
     std::unique_ptr<CanSetupForm> canSetupForm_;

@@ -155,6 +155,7 @@ TForm1::TForm1(AppContext& context, StatorConnection& connection, QWidget* paren
     bindCommands();
     bindSimulateMenu();
     bindTerminalMenu();
+    bindProductionMenu();
     form_.onWidthChanged = [this] { applyWidth(); };
     requireNamedControls(*this, namedControls());
     connection_.addObserver(*this);

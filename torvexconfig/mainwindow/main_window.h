@@ -46,6 +46,7 @@ class TForm_SpeedSensor;
 class TForm_CANDATA;
 class TForm_Simulate;
 class TFormTerminal;
+class TForm_Keithley;
 class FormBinding;
 class MonitorBinding;
 class ParameterPanels;
@@ -67,6 +68,7 @@ struct Windows {
     TForm_CANDATA* Form_CANDATA = nullptr;
     TForm_Simulate* Form_Simulate = nullptr;
     TFormTerminal* FormTerminal = nullptr;
+    TForm_Keithley* Form_Keithley = nullptr;
 };
 
 // "Q7a/Q7b Config": the configuration program's main window. It shows the
@@ -178,6 +180,10 @@ public:
     void openServiceTerminal();
     // The password was given at start-up: "COM-Test" is shown.
     bool serviceUnlocked() const { return serviceUnlocked_; }
+    // --- the production test (production_menu.cpp) ---
+    void Kalibrieren1Click();
+    void Messen1011Click();
+    void stromtest1Click();
     // --- CommandHost ---
     void showProgressWindow(const std::string& caption) override;
 
@@ -259,6 +265,8 @@ private:
     bool askServicePassword();
     // With command-line parameters the password is asked once, here.
     void unlockServiceAtStart();
+    // The production test's items of "COM-Test" (production_menu.cpp).
+    void bindProductionMenu();
     // False for a range item the active range leaves disabled.
     bool rangeItemAllowed(const QAction* item) const;
     // The window follows the width the form gives.

@@ -42,7 +42,7 @@ private:
 class TestFieldControl : public TextControl {
 public:
     enum class Verdict { None, Green, Red };
-    static constexpr unsigned kGreen = 0x008000;  // money green
+    static constexpr unsigned kGreen = 0xC0DCC0;  // money green, RGB(192, 220, 192)
     static constexpr unsigned kRed = 0xFF0000;
     Verdict verdict() const { return verdict_; }
     void setResult(std::string text, bool inRange);
