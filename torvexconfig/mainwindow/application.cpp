@@ -17,7 +17,11 @@
 #include "torvexconfig/parameters/rotor_window.h"
 #include "torvexconfig/parameters/speed_sensor_window.h"
 #include "torvexconfig/service/command_simulator.h"
+#include "torvexconfig/service/firmware_update.h"
 #include "torvexconfig/service/simulate_window.h"
+#include "torvexconfig/service/update_dialog.h"
+
+#include "platform/paths.h"
 
 #include <QApplication>
 #include <QWidget>
@@ -51,6 +55,14 @@ TorvexApplication::TorvexApplication(AppContext context) : context_(std::move(co
     diagnose_ = std::make_unique<TForm_diagnose>();
     simulator_ = std::make_unique<CommandSimulator>(*connection_, form1_->writer());
     simulate_ = std::make_unique<TForm_Simulate>(*simulator_, form1_->parameters());
+    if (!context_.processes) {
+        ownProcesses_ = std::make_unique<platform::SystemProcessStarter>();
+        context_.processes = ownProcesses_.get();
+    }
+    firmwareUpdate_ = std::make_unique<FirmwareUpdate>(
+        context_.programDir.empty() ? platform::programDir() : context_.programDir,
+        context_.settingsDir, *context_.processes);
+    update_ = std::make_unique<TFormUpdate>(context_.dialogs, *firmwareUpdate_, *comSetup_);
 
     Windows windows;
     windows.FormCOMSetup = comSetup_.get();
@@ -67,6 +79,7 @@ TorvexApplication::TorvexApplication(AppContext context) : context_(std::move(co
     windows.Form_SpeedSensor = speedSensor_.get();
     windows.Form_CANDATA = canGraph_.get();
     windows.Form_Simulate = simulate_.get();
+    windows.FormUpdate = update_.get();
     form1_->setWindows(windows);
     form1_->onClosed = [this] { mainWindowClosed(); };
 }

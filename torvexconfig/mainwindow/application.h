@@ -21,6 +21,8 @@ class TForm_Status;
 class TForm_diagnose;
 class TForm_Simulate;
 class CommandSimulator;
+class FirmwareUpdate;
+class TFormUpdate;
 class TFormReadParameter;
 class TForm_SpeedSensor;
 class TForm_CANDATA;
@@ -50,6 +52,7 @@ public:
     TForm_Status& Form_Status() { return *status_; }
     TForm_diagnose& Form_diagnose() { return *diagnose_; }
     TForm_Simulate& Form_Simulate() { return *simulate_; }
+    TFormUpdate& FormUpdate() { return *update_; }
     TFormReadParameter& FormReadParameter() { return *readParameter_; }
     TForm_SpeedSensor& Form_SpeedSensor() { return *speedSensor_; }
     TForm_CANDATA& Form_CANDATA() { return *canGraph_; }
@@ -82,6 +85,10 @@ private:
     std::unique_ptr<TForm_diagnose> diagnose_;
     std::unique_ptr<CommandSimulator> simulator_;
     std::unique_ptr<TForm_Simulate> simulate_;
+    // Used when the context names no starter.
+    std::unique_ptr<platform::ProcessStarter> ownProcesses_;
+    std::unique_ptr<FirmwareUpdate> firmwareUpdate_;
+    std::unique_ptr<TFormUpdate> update_;
     std::unique_ptr<TForm_SpeedSensor> speedSensor_;
     // The CAN window decodes by the set-up's rows, which live as long as both.
     std::unique_ptr<CanSetupForm> canSetupForm_;

@@ -154,6 +154,7 @@ TForm1::TForm1(AppContext& context, StatorConnection& connection, QWidget* paren
     bindMonitor();
     bindCommands();
     bindSimulateMenu();
+    bindUpdateMenu();
     form_.onWidthChanged = [this] { applyWidth(); };
     requireNamedControls(*this, namedControls());
     connection_.addObserver(*this);

@@ -45,6 +45,7 @@ class TFormReadParameter;
 class TForm_SpeedSensor;
 class TForm_CANDATA;
 class TForm_Simulate;
+class TFormUpdate;
 class FormBinding;
 class MonitorBinding;
 class ParameterPanels;
@@ -65,6 +66,7 @@ struct Windows {
     TForm_SpeedSensor* Form_SpeedSensor = nullptr;
     TForm_CANDATA* Form_CANDATA = nullptr;
     TForm_Simulate* Form_Simulate = nullptr;
+    TFormUpdate* FormUpdate = nullptr;
 };
 
 // "Q7a/Q7b Config": the configuration program's main window. It shows the
@@ -167,6 +169,8 @@ public:
     void ReadParameter2Click();
     // --- the command simulator (simulate_menu.cpp) ---
     void Simulate1Click();
+    // --- the firmware update (update_menu.cpp) ---
+    void Firmwareupdate1Click();
     // --- CommandHost ---
     void showProgressWindow(const std::string& caption) override;
 
@@ -243,6 +247,8 @@ private:
     void bindCommands();
     // "Simulate" of the "&Service" menu (simulate_menu.cpp).
     void bindSimulateMenu();
+    // "&Firmware Update" of the "&Service" menu (update_menu.cpp).
+    void bindUpdateMenu();
     // False for a range item the active range leaves disabled.
     bool rangeItemAllowed(const QAction* item) const;
     // The window follows the width the form gives.
