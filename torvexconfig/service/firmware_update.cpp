@@ -14,23 +14,22 @@ namespace torvex {
 
 namespace {
 
-// What in text the shell would act on between double quotes (or what would
-// break the single line), named for the user; nullopt when nothing.
+// What the shell acts on between double quotes, and what would break the
+// single line, named for the user.
+struct Hazard {
+    char c;
+    const char* name;
+};
+constexpr Hazard kHazards[] = {
+    {'"', "a double quote (\")"}, {'$', "a dollar sign ($)"}, {'`', "a backquote (`)"},
+    {'\\', "a backslash (\\)"},   {'\n', "a line break"},     {'\r', "a line break"},
+};
+
+// The first hazard in text; nullopt when there is none.
 std::optional<std::string> shellHazard(const std::string& text) {
-    for (const char c : text) {
-        switch (c) {
-            case '"':
-                return "a double quote (\")";
-            case '$':
-                return "a dollar sign ($)";
-            case '`':
-                return "a backquote (`)";
-            case '\\':
-                return "a backslash (\\)";
-            default:
-                if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) return "a control character";
-        }
-    }
+    for (const char c : text)
+        for (const Hazard& h : kHazards)
+            if (c == h.c) return h.name;
     return std::nullopt;
 }
 
