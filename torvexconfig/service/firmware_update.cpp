@@ -85,7 +85,8 @@ platform::Status FirmwareUpdate::start(int portNumber, const std::string& file) 
     if (!line) return line.status();
     const QFileInfo programmer(QString::fromStdString(programmerPath()));
     if (!programmer.isFile() || !programmer.isExecutable())
-        return platform::Status::failed("The flash program is missing: " + programmerPath());
+        return platform::Status::failed("The flash program is missing or cannot be run: " +
+                                        programmerPath());
     const std::string batch = batchPath();
     if (auto written = writeLine(batch, *line); !written) return written;
     if (auto started = starter_.startDetached(kShell, {batch}); !started)
