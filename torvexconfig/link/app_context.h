@@ -3,6 +3,7 @@
 #include "platform/can_adapter.h"
 #include "platform/com_map.h"
 #include "platform/gui/dialogs.h"
+#include "platform/process.h"
 #include "platform/runtime.h"
 #include "platform/serial_port.h"
 
@@ -24,6 +25,11 @@ struct AppContext {
     std::vector<std::string> arguments;  // command-line parameters, without the program name
     // Where COM numbers lead, when the ports are real; checked once at start.
     const platform::ComPortMap* comMap = nullptr;
+    // The folder of the program file (its "flash" folder holds the flash
+    // programmer) and what starts other programs; empty and null: the
+    // program's own folder and the system's starter.
+    std::string programDir = {};
+    platform::ProcessStarter* processes = nullptr;
 };
 
 }  // namespace torvex

@@ -17,10 +17,14 @@
 #include "torvexconfig/parameters/rotor_window.h"
 #include "torvexconfig/parameters/speed_sensor_window.h"
 #include "torvexconfig/service/command_simulator.h"
+#include "torvexconfig/service/firmware_update.h"
 #include "torvexconfig/service/production_window.h"
 #include "torvexconfig/service/service_terminal.h"
 #include "torvexconfig/service/simulate_window.h"
 #include "torvexconfig/service/terminal_window.h"
+#include "torvexconfig/service/update_dialog.h"
+
+#include "platform/paths.h"
 
 #include <QApplication>
 #include <QWidget>
@@ -60,6 +64,14 @@ TorvexApplication::TorvexApplication(AppContext context) : context_(std::move(co
     simulate_ = std::make_unique<TForm_Simulate>(*simulator_, form1_->parameters());
     production_ = std::make_unique<ProductionTest>(*connection_, form1_->monitor().diagnosis);
     keithley_ = std::make_unique<TForm_Keithley>(context_, *production_);
+    if (!context_.processes) {
+        ownProcesses_ = std::make_unique<platform::SystemProcessStarter>();
+        context_.processes = ownProcesses_.get();
+    }
+    firmwareUpdate_ = std::make_unique<FirmwareUpdate>(
+        context_.programDir.empty() ? platform::programDir() : context_.programDir,
+        context_.settingsDir, *context_.processes);
+    update_ = std::make_unique<TFormUpdate>(context_.dialogs, *firmwareUpdate_, *comSetup_);
 
     Windows windows;
     windows.FormCOMSetup = comSetup_.get();
@@ -78,6 +90,7 @@ TorvexApplication::TorvexApplication(AppContext context) : context_(std::move(co
     windows.Form_Simulate = simulate_.get();
     windows.FormTerminal = terminalWindow_.get();
     windows.Form_Keithley = keithley_.get();
+    windows.FormUpdate = update_.get();
     form1_->setWindows(windows);
     form1_->onClosed = [this] { mainWindowClosed(); };
 }

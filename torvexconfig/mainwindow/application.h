@@ -25,6 +25,8 @@ class ServiceTerminal;
 class TFormTerminal;
 class ProductionTest;
 class TForm_Keithley;
+class FirmwareUpdate;
+class TFormUpdate;
 class TFormReadParameter;
 class TForm_SpeedSensor;
 class TForm_CANDATA;
@@ -57,6 +59,7 @@ public:
     TFormTerminal& FormTerminal() { return *terminalWindow_; }
     ServiceTerminal& serviceTerminal() { return *terminal_; }
     TForm_Keithley& Form_Keithley() { return *keithley_; }
+    TFormUpdate& FormUpdate() { return *update_; }
     TFormReadParameter& FormReadParameter() { return *readParameter_; }
     TForm_SpeedSensor& Form_SpeedSensor() { return *speedSensor_; }
     TForm_CANDATA& Form_CANDATA() { return *canGraph_; }
@@ -93,6 +96,10 @@ private:
     std::unique_ptr<TForm_Simulate> simulate_;
     std::unique_ptr<ProductionTest> production_;
     std::unique_ptr<TForm_Keithley> keithley_;
+    // Used when the context names no starter.
+    std::unique_ptr<platform::ProcessStarter> ownProcesses_;
+    std::unique_ptr<FirmwareUpdate> firmwareUpdate_;
+    std::unique_ptr<TFormUpdate> update_;
     std::unique_ptr<TForm_SpeedSensor> speedSensor_;
     // The CAN window decodes by the set-up's rows, which live as long as both.
     std::unique_ptr<CanSetupForm> canSetupForm_;

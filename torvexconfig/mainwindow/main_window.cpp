@@ -156,6 +156,7 @@ TForm1::TForm1(AppContext& context, StatorConnection& connection, QWidget* paren
     bindSimulateMenu();
     bindTerminalMenu();
     bindProductionMenu();
+    bindUpdateMenu();
     form_.onWidthChanged = [this] { applyWidth(); };
     requireNamedControls(*this, namedControls());
     connection_.addObserver(*this);

@@ -47,6 +47,7 @@ class TForm_CANDATA;
 class TForm_Simulate;
 class TFormTerminal;
 class TForm_Keithley;
+class TFormUpdate;
 class FormBinding;
 class MonitorBinding;
 class ParameterPanels;
@@ -69,6 +70,7 @@ struct Windows {
     TForm_Simulate* Form_Simulate = nullptr;
     TFormTerminal* FormTerminal = nullptr;
     TForm_Keithley* Form_Keithley = nullptr;
+    TFormUpdate* FormUpdate = nullptr;
 };
 
 // "Q7a/Q7b Config": the configuration program's main window. It shows the
@@ -184,6 +186,8 @@ public:
     void Kalibrieren1Click();
     void Messen1011Click();
     void stromtest1Click();
+    // --- the firmware update (update_menu.cpp) ---
+    void Firmwareupdate1Click();
     // --- CommandHost ---
     void showProgressWindow(const std::string& caption) override;
 
@@ -267,6 +271,8 @@ private:
     void unlockServiceAtStart();
     // The production test's items of "COM-Test" (production_menu.cpp).
     void bindProductionMenu();
+    // "&Firmware Update" of the "&Service" menu (update_menu.cpp).
+    void bindUpdateMenu();
     // False for a range item the active range leaves disabled.
     bool rangeItemAllowed(const QAction* item) const;
     // The window follows the width the form gives.

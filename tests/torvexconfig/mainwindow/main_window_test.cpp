@@ -60,8 +60,8 @@ TEST_F(MainWindowTest, MenuTreeHasEveryItemWithItsCaption) {
     }
     EXPECT_EQ(form().windowTitle(), "Q7a/Q7b Config");
     EXPECT_EQ(form().Print1->shortcut(), QKeySequence("Ctrl+P"));
-    // Items whose work is not part of the program yet stay disabled.
-    EXPECT_FALSE(form().Firmwareupdate1->isEnabled());
+    // "&Firmware Update" has its dialog now.
+    EXPECT_TRUE(form().Firmwareupdate1->isEnabled());
     EXPECT_TRUE(form().Open1->isEnabled());
     for (QAction* item : {form().LoadParameter1, form().SaveParameter1,
                           form().LoadConfigurationOKV1, form().SendAll1})
