@@ -167,12 +167,12 @@ EraseResult LoaderEngine::ChipErase() {
     }
     framing_.Log("Chip-erase successful");
     if (HasExternalFlash(settings_.deviceCode)) {
-        for (ShapeColour& c : panel_.colour)
-            if (c != ShapeColour::White) c = ShapeColour::Green;
+        for (SectorColour& c : panel_.colour)
+            if (c != SectorColour::White) c = SectorColour::Green;
         const auto ext = ExternalChipErase();
         r.externalErased = ext && ext->ok();
     } else {
-        std::fill_n(panel_.colour.begin(), kInternalShapes, ShapeColour::Green);
+        std::fill_n(panel_.colour.begin(), kInternalShapes, SectorColour::Green);
         panel_.summary = sector_text::kFlashBlank;
     }
     link_.ExpectText(" ");

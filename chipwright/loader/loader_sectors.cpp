@@ -56,7 +56,7 @@ std::string JoinNotBlank(const BlankCheckLines& lines, int firstSector,
 }  // namespace
 
 void SectorPanel::PaintWhite() {
-    colour.fill(ShapeColour::White);
+    colour.fill(SectorColour::White);
 }
 
 std::optional<int> ShapeForLine(int deviceCode, int line) {
@@ -75,13 +75,13 @@ void PaintBlankCheck(SectorPanel& panel, int deviceCode, const BlankCheckLines& 
         const auto shape = ShapeForLine(deviceCode, line);
         if (!shape) continue;
         const auto i = static_cast<size_t>(*shape - 1);
-        panel.colour[i] = !lines.reported[line] || !lines.present[line] ? ShapeColour::White
-                          : lines.blank[line]                           ? ShapeColour::Green
-                                                                        : ShapeColour::Red;
+        panel.colour[i] = !lines.reported[line] || !lines.present[line] ? SectorColour::White
+                          : lines.blank[line]                           ? SectorColour::Green
+                                                                        : SectorColour::Red;
     }
     for (size_t i = 0; i < kShapes; ++i) {
-        if (panel.colour[i] == ShapeColour::Green) panel.hint[i] = sector_text::kBlank;
-        if (panel.colour[i] == ShapeColour::Red) panel.hint[i] = sector_text::kNotBlank;
+        if (panel.colour[i] == SectorColour::Green) panel.hint[i] = sector_text::kBlank;
+        if (panel.colour[i] == SectorColour::Red) panel.hint[i] = sector_text::kNotBlank;
     }
     panel.summary = lines.allBlank ? sector_text::kFlashBlank : sector_text::kFlashNotBlank;
 }

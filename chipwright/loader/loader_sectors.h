@@ -28,11 +28,11 @@ struct BlankCheckLines {
     }
 };
 
-enum class ShapeColour { White, Green, Red };
+enum class SectorColour { White, Green, Red };
 
 // The "Sector Information" box: Sec1..Sec20 (index 0..19) and Label17.
 struct SectorPanel {
-    std::array<ShapeColour, kShapes> colour{};
+    std::array<SectorColour, kShapes> colour{};
     std::array<std::string, kShapes> hint;
     std::string summary;  // Label17
 

@@ -20,9 +20,9 @@ TEST(BlankCheck, ErasedChipIsBlank) {
     EXPECT_EQ(b.engine.panel().summary, "Flash is blank");
     // Device 8: sectors 1 and 2 lie outside its flash.
     const auto& colour = b.engine.panel().colour;
-    EXPECT_EQ(colour[0], ShapeColour::White);
-    EXPECT_EQ(colour[1], ShapeColour::White);
-    for (int i = 2; i < 7; ++i) EXPECT_EQ(colour[static_cast<size_t>(i)], ShapeColour::Green);
+    EXPECT_EQ(colour[0], SectorColour::White);
+    EXPECT_EQ(colour[1], SectorColour::White);
+    for (int i = 2; i < 7; ++i) EXPECT_EQ(colour[static_cast<size_t>(i)], SectorColour::Green);
     EXPECT_EQ(r.sectorEraseText, "1");  // nothing to erase: the field offers "1"
     EXPECT_TRUE(b.logged("Blank Check finished"));
     EXPECT_FALSE(r.code);
@@ -53,7 +53,7 @@ TEST(BlankCheck, NotBlankSectorsGoRedAndIntoTheEraseField) {
         EXPECT_EQ(b.engine.panel().summary, "Flash NOT blank !");
         for (int shape = 1; shape <= kShapes; ++shape) {
             const bool red = std::count(c.redShapes.begin(), c.redShapes.end(), shape) > 0;
-            EXPECT_EQ(b.engine.panel().colour[static_cast<size_t>(shape - 1)] == ShapeColour::Red,
+            EXPECT_EQ(b.engine.panel().colour[static_cast<size_t>(shape - 1)] == SectorColour::Red,
                       red)
                 << "Sec" << shape;
         }
@@ -134,7 +134,7 @@ TEST(ChipErase, ErasesEndsAfterOkWithoutWaitingForThePrompt) {
     // " OK ", its carriage return, then one more byte; the ">" is still waiting.
     EXPECT_EQ(b.bench.link->ReadCharWait(100), '>');
     for (int i = 0; i < 9; ++i)
-        EXPECT_EQ(b.engine.panel().colour[static_cast<size_t>(i)], ShapeColour::Green);
+        EXPECT_EQ(b.engine.panel().colour[static_cast<size_t>(i)], SectorColour::Green);
     EXPECT_EQ(b.engine.panel().summary, "Flash is blank");
     EXPECT_EQ(b.status1.back(), "");  // the countdown's panel is cleared
     EXPECT_EQ(r.next, LoaderNext::None);

@@ -157,9 +157,9 @@ TEST(Initialize, PaintsTheShapesWhite) {
     LoaderBench b(LoaderChip(8));
     ASSERT_TRUE(b.init().ok());
     ASSERT_TRUE(b.engine.BlankCheck().ok());
-    EXPECT_EQ(b.engine.panel().colour[3], ShapeColour::Green);
+    EXPECT_EQ(b.engine.panel().colour[3], SectorColour::Green);
     ASSERT_TRUE(b.init().ok());
-    for (ShapeColour c : b.engine.panel().colour) EXPECT_EQ(c, ShapeColour::White);
+    for (SectorColour c : b.engine.panel().colour) EXPECT_EQ(c, SectorColour::White);
 }
 
 }  // namespace

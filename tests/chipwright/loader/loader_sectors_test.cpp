@@ -58,10 +58,10 @@ TEST(PaintBlankCheck, ColoursHintsAndSummary) {
     p.PaintWhite();
     p.hint.fill("not implemented");
     PaintBlankCheck(p, 8, Lines("2210111"));
-    EXPECT_EQ(p.colour[0], ShapeColour::White);
-    EXPECT_EQ(p.colour[2], ShapeColour::Green);
-    EXPECT_EQ(p.colour[3], ShapeColour::Red);
-    EXPECT_EQ(p.colour[7], ShapeColour::White);  // no eighth line: not reported
+    EXPECT_EQ(p.colour[0], SectorColour::White);
+    EXPECT_EQ(p.colour[2], SectorColour::Green);
+    EXPECT_EQ(p.colour[3], SectorColour::Red);
+    EXPECT_EQ(p.colour[7], SectorColour::White);  // no eighth line: not reported
     EXPECT_EQ(p.hint[0], "not implemented");
     EXPECT_EQ(p.hint[2], "blank");
     EXPECT_EQ(p.hint[3], "not blank");
