@@ -45,6 +45,7 @@ TEST_P(InitializeFinds, TheLoaderAndItsVersion) {
     EXPECT_EQ(r.next, c.next);
     EXPECT_FALSE(r.code);
     EXPECT_EQ(b.beeps, 0);
+    EXPECT_EQ(b.abortableOn, 0);  // Initialize cannot be aborted
 }
 
 INSTANTIATE_TEST_SUITE_P(
