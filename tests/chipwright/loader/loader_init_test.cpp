@@ -146,6 +146,22 @@ TEST(Initialize, AttemptsCountTheBytesWithoutPrompt) {
     }
 }
 
+// At a slow rate the prompt phase sends more carriage returns than the first
+// ">" needs; their late prompts must not end up in the version.
+TEST(Initialize, SlowRateKeepsTheVersionClean) {
+    for (int rate : {9600, 19200, 38400}) {
+        SCOPED_TRACE(rate);
+        LoaderBench b(LoaderChip(8));
+        InitializeRequest req;
+        req.connected = true;
+        req.portRate = rate;
+        const InitializeResult r = b.engine.Initialize(req);
+        ASSERT_TRUE(r.ok());
+        EXPECT_EQ(r.version, "FLASHLOADER V2.3");
+        ASSERT_TRUE(b.engine.BlankCheck().ok());
+    }
+}
+
 TEST(Initialize, SetsTheRateAndTwoStopBits) {
     LoaderBench b(LoaderChip(8));
     ASSERT_TRUE(b.init().ok());

@@ -121,6 +121,18 @@ TEST_F(FlashPageTest, ChipEraseCancelledSendsNothing) {
     EXPECT_TRUE(control<QPushButton>("DisconnectButton")->isEnabled());
 }
 
+TEST_F(FlashPageTest, DisconnectDuringABlankCheckLeavesTheButtonsOff) {
+    loaderCalled();
+    control<QPushButton>("FFInitButton")->click();
+    sim::ChipFaults f;
+    f.stalledCommands = "b";
+    chip->setFaults(f);
+    runtime.callAfter(300, [this] { control<QPushButton>("DisconnectButton")->click(); });
+    control<QPushButton>("FFBlankCheckButton")->click();
+    EXPECT_TRUE(logged("COM port closed"));
+    EXPECT_EQ(enabledButtons(), "");
+}
+
 TEST_F(FlashPageTest, CallLeavesOnlyReadToFile) {
     loaderCalled();
     control<QPushButton>("FFInitButton")->click();
