@@ -140,6 +140,20 @@ TEST(ChipErase, ErasesEndsAfterOkWithoutWaitingForThePrompt) {
     EXPECT_EQ(r.next, LoaderNext::None);
 }
 
+TEST(ChipErase, ShowTimingsLogsTheDuration) {
+    LoaderBench b(LoaderChip(8));
+    b.ready();
+    b.engine.settings().showTimings = true;
+    ASSERT_TRUE(b.engine.ChipErase().ok());
+    // The simulated chip erase takes 6 s.
+    const auto line = std::find_if(b.log().begin(), b.log().end(), [](const std::string& l) {
+        return l.rfind("Time for erasing : ", 0) == 0;
+    });
+    ASSERT_NE(line, b.log().end());
+    EXPECT_EQ(line->substr(0, 21), "Time for erasing : 6.");
+    EXPECT_EQ(line->substr(line->size() - 3), "s !");
+}
+
 TEST(ChipErase, CountdownFromFortyNineEndsWithTimeoutAndCodeTwo) {
     LoaderBench b(LoaderChip(8));
     b.ready();
