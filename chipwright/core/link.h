@@ -89,6 +89,8 @@ public:
     }
     // ... and ends with a time-out.
     void SignalTimeout() { state_.linkError = 1; }
+    // A new time limit inside an operation: the abort request stays.
+    void ClearLinkError() { state_.linkError = 0; }
     // The line type, as the handshake found it (tests set it directly).
     void setEchoMode(bool on) { state_.echoMode = on; }
     // 255 not connected, 0 idle, 1..5 a boot-ROM operation; the loader sets it after Call.
