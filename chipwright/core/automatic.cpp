@@ -76,9 +76,12 @@ void Sequencer::Startup(const std::vector<std::string>& args, const StartupHooks
     if (hooks.applyFileArgument) hooks.applyFileArgument(arg);
     if (quitDone_) return;
 
-    // A port on the command line connects at once. The automatic sequence
-    // that a program file asks for comes with the flash loader.
-    if (!portGiven_ || autoMode_) return;
+    if (autoMode_) {
+        if (hooks.automatic) hooks.automatic();
+        return;
+    }
+    // A port on the command line connects at once.
+    if (!portGiven_) return;
     Log("opening port");
     if (hooks.connect) {
         hooks.connect();
@@ -165,15 +168,41 @@ void Sequencer::CallStarting() {
 }
 
 void Sequencer::CallDone(const BootRomResult& r) {
+    // The boot ROM has handed over to the loader; automatic mode goes on with it.
     RecordCodes(BootRomOp::Call, r);
-    // The boot ROM has handed over to the loader.
-    if (r.ok() && !r.aborted) autoMode_ = false;
 }
 
 void Sequencer::RecordCodes(BootRomOp op, const BootRomResult& r) {
     const std::vector<int> codes = ResultCodesFor(op, r);
     if (!codes.empty()) autoMode_ = false;
     for (int code : codes) RecordResult(code);
+}
+
+// ---- the status page -------------------------------------------------------------------
+
+void Sequencer::StepLabel(AutoStep step, event::StepColour colour) const {
+    Emit(event::StepLabel{step, colour});
+}
+
+void Sequencer::StepDone(AutoStep step) const {
+    Emit(event::StepImage{step, true});
+}
+
+void Sequencer::ResetSteps() const {
+    for (int i = 0; i < kAutoStepCount; ++i) {
+        const auto step = static_cast<AutoStep>(i);
+        Emit(event::StepImage{step, false});
+        Emit(event::StepLabel{step, event::StepColour::Window});
+    }
+}
+
+void Sequencer::Box(std::string caption, std::string text) const {
+    Emit(event::Message{std::move(caption), std::move(text)});
+}
+
+void Sequencer::StopRun() {
+    autoMode_ = false;
+    if (unattended_ && !quitDone_) Quit();
 }
 
 // ---- result codes and quitting ---------------------------------------------------------

@@ -71,6 +71,7 @@ struct StartupHooks {
     std::function<void()> showStartPages;                        // pages, rates, device row
     std::function<void(const FileArgument&)> applyFileArgument;  // fields from the file argument
     std::function<void()> connect;                               // the Connect button
+    std::function<void()> automatic;  // the "Automatic Mode" button, for a program file
 };
 
 class Sequencer {
@@ -111,6 +112,17 @@ public:
     void CallDone(const BootRomResult& r);
     // The codes an outcome records; any code ends automatic mode.
     void RecordCodes(BootRomOp op, const BootRomResult& r);
+
+    // The status page of automatic mode.
+    void StepLabel(AutoStep step, event::StepColour colour) const;
+    void StepDone(AutoStep step) const;  // its image shows
+    void ResetSteps() const;             // images hidden, labels back
+    void Say(std::string line) const { Log(std::move(line)); }
+    void Box(std::string caption, std::string text) const;
+    // A step of automatic mode failed or stopped: the run is over. Nobody
+    // watches an unattended run that stopped, so it quits too (Quit leaves
+    // code 4 when no outcome had a code).
+    void StopRun();
 
     // The first outcome with a code goes to the result file (-E).
     void RecordResult(int code, ResultForm form = ResultForm::QuitOnlyWhenWritten);
