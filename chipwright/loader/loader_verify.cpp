@@ -66,7 +66,10 @@ bool ProgramEngine::VerifyBlock(uint32_t address, const uint8_t* expected, uint3
     link_.SendText(at);
     link_.SendText(platform::formatHex(size, kReadCountDigits));
     link_.ClearLinkError();
-    if (!framing_.WaitForColon()) {
+    // The data follow the ":" at once: nothing after it may be discarded.
+    const WaitEnd colon =
+        framing_.ReadUntil([](uint8_t b) { return b == ':'; }, LoaderFraming::kColonLimitMs);
+    if (colon != WaitEnd::Done) {
         framing_.ReportStops();
         framing_.ReportNoColon();
         return false;
