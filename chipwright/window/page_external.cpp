@@ -46,6 +46,8 @@ QWidget* TForm1::BuildExternalFlashPage() {
     csEnable->setVisible(false);
     QLineEdit* csErase = NewEdit(page, "CSErase", "0", 40);
     csErase->setEnabled(false);
+    grid->addWidget(new QLabel("Chip-select erase mark written:", page), kChipSelectCount + 2, 1, 1,
+                    3, Qt::AlignRight);
     grid->addWidget(csErase, kChipSelectCount + 2, 4);
     QLabel* note = new QLabel(
         "NOTE: only flash types with an embedded automatic algorithm of the QFL-Rx family "
@@ -55,6 +57,7 @@ QWidget* TForm1::BuildExternalFlashPage() {
     note->setWordWrap(true);
     grid->addWidget(note, kChipSelectCount + 3, 0, 1, 5);
     grid->setRowStretch(kChipSelectCount + 4, 1);
+    grid->setColumnStretch(5, 1);  // the columns stay together at the left
     // Write Byte of the devices with an external bus sets the bus up first.
     engine_->setBusRegisterWriter([this] { return Program_extFlash_Register(); });
     return page;
