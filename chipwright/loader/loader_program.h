@@ -18,9 +18,6 @@
 
 namespace chipwright {
 
-// LoaderVersion of a loader that did not answer the version query.
-inline constexpr char kOldLoaderVersion[] = "old version";
-
 struct ProgFileRequest {
     std::string fileList;           // FFProgFile_FileEdit: names separated by ","
     bool oldLoader = false;         // text records and "f" instead of binary records and "n"

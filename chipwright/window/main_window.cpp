@@ -40,6 +40,7 @@ TForm1::TForm1(AppContext context) : context_(std::move(context)) {
     sequencer_ =
         std::make_unique<Sequencer>(*link_, *engine_, [this](const SequencerEvent& e) { Show(e); });
     sequencer_->setPortDescriber(context_.describePort);
+    CreateLoader();
     timer2_ = context_.runtime.createTimer(1000, false);
     timer2_->onTimer = [this] { Timer2Timer(); };
     BuildFrame();

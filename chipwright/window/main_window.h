@@ -7,6 +7,7 @@
 #include "chipwright/core/result_file.h"
 #include "chipwright/core/settings.h"
 #include "chipwright/core/trace_format.h"
+#include "chipwright/loader/loader_engine.h"
 #include "controls.h"
 #include "platform/gui/unattended_dialogs.h"
 
@@ -31,7 +32,6 @@ class RadioGroup;
 
 namespace chipwright {
 
-struct LoaderDisplay;
 struct ProgFileResult;
 
 // Program-wide values of the window (the link's own state lives in LinkState,
@@ -68,6 +68,14 @@ enum Page : int {
     kPageFlash = 3,
     kPageOptions = 4,
     kPageSignals = 5
+};
+
+// Which loader buttons a run state enables (table in flash_actions.cpp).
+enum class LoaderButtonState {
+    Off,        // not connected, or an operation runs
+    InitOnly,   // the boot ROM called the loader: Initialize
+    FlashMode,  // Initialize succeeded: the device's buttons
+    AppCalled,  // the application runs: only Read to File stays
 };
 
 // The programmer's main window.
@@ -115,6 +123,18 @@ public:
     void RB_RESETClick();
     void RG_OL_LEVELClick();
     void RB_RST_LEVELClick();
+
+    // Page "Flash_Functions" (flash_actions.cpp).
+    void FFInitButtonClick();
+    void FFBlankCheckButtonClick();
+    void FFChipEraseButtonClick();
+    void FFSectorEraseButtonClick();
+    void FFReadButtonClick();
+    void FFReadFileButtonClick();
+    void FFAutodetectButtonClick();
+    void FFCallButtonClick();
+    void SetLoaderButtons(LoaderButtonState state);
+    LoaderEngine& loader() { return *loader_; }
 
     // Device and rate lists.
     void DeviceTypeSet();
@@ -185,10 +205,13 @@ private:
     bool TimeoutEditChange(QLineEdit* edit, int& value);
     void Timer2Timer();
     void ExtFlashToWidgets(const ExtFlashSettings& ext);
+    void CreateLoader();
+    void PrepareLoader();
+    void PaintSectors();
+    void LoaderOperation(bool running);
+    void ApplyLoaderResult(const LoaderResult& r);
     ExtFlashSettings ExtFlashFromWidgets() const;
     // Programming (program_actions.cpp).
-    LoaderDisplay ProgramDisplay();
-    void SetProgramButtons(bool enabled);
     void FinishProgFile(const ProgFileResult& r);
     void ConnectProgramButtons();
 
@@ -200,6 +223,7 @@ private:
     std::unique_ptr<Link> link_;
     std::unique_ptr<BootRomEngine> engine_;
     std::unique_ptr<Sequencer> sequencer_;
+    std::unique_ptr<LoaderEngine> loader_;
     TraceFile trace_;
     std::unique_ptr<platform::Timer> timer2_;
     int eraseSeconds_ = 0;

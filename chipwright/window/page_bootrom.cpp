@@ -147,6 +147,7 @@ void TForm1::BootRomCallButtonClick() {
     sequencer_->CallDone(r);
     if (r.ok() && !r.aborted) {
         // The boot ROM has handed over: the loader's page is next.
+        SetLoaderButtons(LoaderButtonState::InitOnly);
         pages_->setTabVisible(kPageFlash, true);
         pages_->setCurrentIndex(kPageFlash);
     }

@@ -4,29 +4,32 @@
 
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace chipwright {
 
 namespace {
-// The loader's operations; their handlers come with the flash loader, so the
-// buttons stay disabled until then.
+// The loader's operations, disabled until the boot ROM has called the loader
+// (SetLoaderButtons). Programming hooks its handlers onto the buttons without one.
 struct LoaderButton {
     const char* name;
     const char* caption;
+    void (TForm1::*handler)();
 };
-constexpr LoaderButton kLoaderButtons[] = {
-    {"FFInitButton", "Initialize"},
-    {"FFBlankCheckButton", "Blank Check"},
-    {"FFChipEraseButton", "Chip Erase"},
-    {"FFSectorEraseButton", "Sector Erase"},
-    {"FFProgFileButton", "Prog File"},
-    {"FFProgWordButton", "Prog 32Bit"},
-    {"FFReadButton", "Read"},
-    {"FFReadFileButton", "Read to File"},
-    {"FFAutodetectButton", "Autodetect"},
-    {"FFCallButton", "Call"},
-    {"Button17", "Browse"},
+const LoaderButton kLoaderButtons[] = {
+    {"FFInitButton", "Initialize", &TForm1::FFInitButtonClick},
+    {"FFBlankCheckButton", "Blank Check", &TForm1::FFBlankCheckButtonClick},
+    {"FFChipEraseButton", "Chip Erase", &TForm1::FFChipEraseButtonClick},
+    {"FFSectorEraseButton", "Sector Erase", &TForm1::FFSectorEraseButtonClick},
+    {"FFProgFileButton", "Prog File", &TForm1::FFProgFileButtonClick},
+    {"FFProgWordButton", "Prog 32Bit", &TForm1::FFProgWordButtonClick},
+    {"FFReadButton", "Read", &TForm1::FFReadButtonClick},
+    {"FFReadFileButton", "Read to File(bin)", &TForm1::FFReadFileButtonClick},
+    {"FFAutodetectButton", "Autodetect", &TForm1::FFAutodetectButtonClick},
+    {"FFCallButton", "Call", &TForm1::FFCallButtonClick},
+    {"Button17", "Browse", &TForm1::Button17Click},
 };
 }  // namespace
 
@@ -37,18 +40,26 @@ QWidget* TForm1::BuildFlashPage() {
     for (const LoaderButton& b : kLoaderButtons) {
         QPushButton* button = NewButton(page, b.name, b.caption);
         button->setEnabled(false);
+        if (b.handler)
+            connect(button, &QPushButton::clicked, this,
+                    [this, handler = b.handler] { (this->*handler)(); });
         grid->addWidget(button, row++, 0);
     }
+    // Part of the page, not shown: the loader's own flash identification.
+    page->findChild<QPushButton*>("FFAutodetectButton")->setVisible(false);
     grid->addWidget(NewEdit(page, "FFSectorErase_NoEdit"), 3, 1);
     grid->addWidget(NewEdit(page, "FFProgFile_FileEdit"), 4, 1, 1, 3);
     grid->addWidget(NewEdit(page, "FFProgWord_AddrEdit", "000000", 90), 5, 1);
     grid->addWidget(NewEdit(page, "FFProgWord_PatternEdit", "000000", 90), 5, 2);
-    grid->addWidget(NewEdit(page, "FFRead_CountEdit", "10", 60), 6, 1);
+    QLineEdit* count = NewEdit(page, "FFRead_CountEdit", "20", 60);
+    count->setToolTip("limit is C00");
+    grid->addWidget(count, 6, 1);
     grid->addWidget(NewLabel(page, "Label18", "Bytes from"), 6, 2);
-    grid->addWidget(NewEdit(page, "FFRead_AddrEdit", "000000", 90), 6, 3);
-    grid->addWidget(NewCheck(page, "CB_readhex", "hex", false), 7, 1);
-    grid->addWidget(NewEdit(page, "E_readhex", {}, 120), 7, 2);
-    grid->addWidget(NewEdit(page, "FFCall_AddrEdit", {}, 90), 9, 1);
+    grid->addWidget(NewEdit(page, "FFRead_AddrEdit", "01000000", 90), 6, 3);
+    grid->addWidget(NewEdit(page, "RFile", "dump.bin", 120), 7, 1);
+    grid->addWidget(NewCheck(page, "CB_readhex", "to file:", false), 8, 1);
+    grid->addWidget(NewEdit(page, "E_readhex", "dump.hex", 120), 8, 2);
+    grid->addWidget(NewEdit(page, "FFCall_AddrEdit", "1f4000", 90), 9, 1);
     grid->addWidget(NewCheck(page, "BlockTransferCheckBox", "block transfer", true), 10, 1);
     grid->addWidget(NewEdit(page, "BlockTransferOffsetEdit", "0", 90), 10, 2);
 

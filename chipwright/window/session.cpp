@@ -26,6 +26,7 @@ void TForm1::ConnectButtonClick() {
     SetStatus(0, "Connect");
     SetBootRomButtons(false, false, false, false, false);
     ui_.ConnectButton->setEnabled(false);
+    SetLoaderButtons(LoaderButtonState::Off);
     for (QFrame* shape : ui_.sectors) SetShapeColour(shape, Qt::white);
     PrepareEngine();
     const auto resetTime = ResetTimeField(ui_.ResetTimeEdit->text().toStdString());
