@@ -65,6 +65,45 @@ TEST_F(ProgramPageTest, AMissingFileRecordsCodeSixWithoutQuitting) {
     EXPECT_FALSE(form->quitDone());
 }
 
+// The end of an automatic run: code 0 and quit after a completed download,
+// the failure's code without quitting otherwise.
+struct AutoEndCase {
+    const char* name;
+    int refuseRecord;
+    const char* code;
+    bool quits;
+    const char* line;
+};
+
+void PrintTo(const AutoEndCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class AutomaticEnd : public ProgramPageTest, public ::testing::WithParamInterface<AutoEndCase> {};
+
+TEST_P(AutomaticEnd, TheRunEndsWithTheDownloadsCode) {
+    const AutoEndCase c = GetParam();
+    startInFlashMode({"3", "-D8", "-E" + path("res.txt"), "-Q"});
+    sim::ChipFaults faults;
+    faults.refuseRecord = c.refuseRecord;
+    chip->setFaults(faults);
+    writeFile("app.mhx", FormatDataRecord(3, 0x0C0000, {1, 2, 3}) + "\r\n");
+    setText("FFProgFile_FileEdit", path("app.mhx"));
+    form->sequencer().setAutoMode(true);
+    control<QPushButton>("FFProgFileButton")->click();
+    EXPECT_TRUE(logged(c.line));
+    EXPECT_EQ(readFile("res.txt").substr(0, 6), c.code);
+    EXPECT_EQ(form->quitDone(), c.quits);
+    EXPECT_FALSE(form->sequencer().autoMode());
+    EXPECT_EQ(!control<QLabel>("StatusProgramFlashImage")->isHidden(), c.quits);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Outcomes, AutomaticEnd,
+    ::testing::Values(AutoEndCase{"Completed", 0, "code=0", true, "Automode finished."},
+                      AutoEndCase{"RecordRefused", 1, "code=3", false, "Loading ERROR !"}),
+    [](const ::testing::TestParamInfo<AutoEndCase>& info) { return info.param.name; });
+
 TEST_F(ProgramPageTest, BrowseFillsBothFileFieldsAndTheUserDirectory) {
     addChip(8);
     startWith({});
