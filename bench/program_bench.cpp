@@ -78,7 +78,7 @@ std::string WriteProgramFile(const std::filesystem::path& dir) {
     std::string text;
     for (int i = 0; i < kFileRecords; ++i) {
         std::vector<uint8_t> data(kRecordBytes);
-        for (size_t k = 0; k < data.size(); ++k) data[k] = static_cast<uint8_t>(i * 7 + k);
+        for (size_t k = 0; k < data.size(); ++k) data[k] = static_cast<uint8_t>(size_t{7} * i + k);
         text += chipwright::FormatDataRecord(
                     3, kFileAddress + static_cast<uint32_t>(i * kRecordBytes), data) +
                 "\r\n";

@@ -92,7 +92,8 @@ inline std::vector<std::string> DataRecords(int width, uint32_t address, int n, 
     std::vector<std::string> lines;
     for (int i = 0; i < n; ++i) {
         std::vector<uint8_t> data(size);
-        for (size_t k = 0; k < size; ++k) data[k] = static_cast<uint8_t>(i * 31 + k * 3 + 1);
+        for (size_t k = 0; k < size; ++k)
+            data[k] = static_cast<uint8_t>(size_t{31} * i + k * 3 + 1);
         lines.push_back(FormatDataRecord(width, address + static_cast<uint32_t>(i * size), data));
     }
     return lines;
