@@ -97,10 +97,8 @@ void TForm1::FinishProgFile(const ProgFileResult& r) {
         sequencer_->RecordResult(kResultSuccess, ResultForm::AndQuit);
         return;
     }
-    // An interactive download ends with a fresh look at the flash.
-    if (!sequencer_->autoMode() && port_->isOpen() &&
-        selectedDeviceCode() != kReducedLoaderDevice &&
-        r.outcome != ProgFileOutcome::NoFileSpecified)
+    // An interactive run ends with a fresh look at the flash.
+    if (!sequencer_->autoMode() && port_->isOpen() && selectedDeviceCode() != kReducedLoaderDevice)
         FFBlankCheckButtonClick();
 }
 
