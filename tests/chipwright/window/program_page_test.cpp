@@ -51,6 +51,8 @@ TEST_F(ProgramPageTest, ProgFileProgramsTheFileAndVerifiesOnRequest) {
     EXPECT_EQ(chip->memory().read(0x0C0000, data.size()), data);
     EXPECT_TRUE(logged("Download and programming completed"));
     EXPECT_TRUE(logged("Verify OK: 64 bytes"));
+    EXPECT_TRUE(logged("Blank Check finished"));  // an interactive run looks at the flash again
+    EXPECT_EQ(control<QLineEdit>("FFSectorErase_NoEdit")->text(), "3");  // 0C0000 is sector 3
     EXPECT_TRUE(control<QPushButton>("ConnectButton")->isEnabled());
     EXPECT_TRUE(control<QPushButton>("FFProgFileButton")->isEnabled());
     EXPECT_FALSE(control<QPushButton>("AbortBtn")->isEnabled());
