@@ -161,6 +161,11 @@ bool LoaderEngine::PromptPhase(int attempts) {
 
 InitializeResult LoaderEngine::Initialize(const InitializeRequest& request) {
     InitializeResult r;
+    if (settings_.autoMode) {
+        // The loader the boot ROM just called sets itself up first.
+        const int64_t end = link_.runtime().nowMs() + kAutoStartDelayMs;
+        while (link_.runtime().nowMs() < end) link_.ProcessMessages();
+    }
     framing_.Status(0, "Initialize Flashmode");
     if (!request.connected) {
         framing_.Log("No connection established !");

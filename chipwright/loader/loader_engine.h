@@ -156,6 +156,8 @@ private:
 
 class LoaderEngine {
 public:
+    // Automatic mode gives the freshly called loader this long before Initialize.
+    static constexpr int kAutoStartDelayMs = 500;
     // The start handshake: each phase gets this long.
     static constexpr int kStartPhaseMs = 2000;
     // The first phase's pace: one "V" every so often until "F".

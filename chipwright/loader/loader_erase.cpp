@@ -19,8 +19,6 @@ constexpr char kEraseOk[] = " OK ";
 constexpr char kSectorOk[] = "OK";
 constexpr char kDamageWarning[] =
     "                       THE DEVICE COULD BE DAMAGED PERMANTENTLY !!!";
-// Devices whose chip erase leaves only the reduced button set.
-constexpr int kChipEraseOnlyDevice = 18;
 // The devices whose sector number needs two digits.
 constexpr int kTwoDigitSectorsDevice = 16;
 // A chip erase of the other devices paints Sec1..Sec9.

@@ -124,7 +124,9 @@ void TForm1::PaintSectors() {
 void TForm1::LoaderOperation(bool running) {
     PrepareLoader();
     ui_.ConnectButton->setEnabled(!running);
-    SetLoaderButtons(running ? LoaderButtonState::Off : LoaderButtonState::FlashMode);
+    // A Disconnect during the operation closed the port: nothing to offer then.
+    const bool loaderThere = !running && port_->isOpen();
+    SetLoaderButtons(loaderThere ? LoaderButtonState::FlashMode : LoaderButtonState::Off);
     if (!running) {
         ui_.AbortBtn->setEnabled(false);
         ui_.QuitButton->setEnabled(true);

@@ -4,6 +4,7 @@
 
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -57,23 +58,32 @@ QWidget* TForm1::BuildFlashPage() {
     grid->addWidget(NewLabel(page, "Label18", "Bytes from"), 6, 2);
     grid->addWidget(NewEdit(page, "FFRead_AddrEdit", "01000000", 90), 6, 3);
     grid->addWidget(NewEdit(page, "RFile", "dump.bin", 120), 7, 1);
-    grid->addWidget(NewCheck(page, "CB_readhex", "to file:", false), 8, 1);
-    grid->addWidget(NewEdit(page, "E_readhex", "dump.hex", 120), 8, 2);
+    // The dump's text file, beside the Read fields.
+    auto* readHex = new QWidget(page);
+    auto* readHexRow = new QHBoxLayout(readHex);
+    readHexRow->setContentsMargins(0, 0, 0, 0);
+    readHexRow->addWidget(NewCheck(readHex, "CB_readhex", "to file:", false));
+    readHexRow->addWidget(NewEdit(readHex, "E_readhex", "dump.hex", 120));
+    readHexRow->addStretch(1);
+    grid->addWidget(readHex, 8, 1, 1, 2);
     grid->addWidget(NewEdit(page, "FFCall_AddrEdit", "1f4000", 90), 9, 1);
     grid->addWidget(NewCheck(page, "BlockTransferCheckBox", "block transfer", true), 10, 1);
     grid->addWidget(NewEdit(page, "BlockTransferOffsetEdit", "0", 90), 10, 2);
 
     auto* sectors = new QGroupBox("Sector Information", page);
     auto* sectorGrid = new QGridLayout(sectors);
+    // Sec1..Sec20 bottom to top in two columns of ten; Sec n sits in the row
+    // of Label_Sn, so the address range beside a shape is its own.
+    constexpr int kShapesPerColumn = 10;
+    auto rowOf = [](int n) { return kShapesPerColumn - 1 - (n - 1) % kShapesPerColumn; };
     for (int n = kSectorLabelCount; n >= 1; --n)
         sectorGrid->addWidget(NewLabel(sectors, QString("Label_S%1").arg(n).toLatin1(), {}),
-                              kSectorLabelCount - n, 0);
-    // Sec1..Sec20 bottom to top, in two columns.
+                              rowOf(n), 0);
     for (int n = 1; n <= kSectorShapeCount; ++n) {
         QFrame* shape = NewShape(sectors, QString("Sec%1").arg(n).toLatin1());
         shape->setToolTip("no blank check performed");
-        const int column = n <= 10 ? 1 : 2;
-        sectorGrid->addWidget(shape, 10 - ((n - 1) % 10), column);
+        const int column = n <= kShapesPerColumn ? 1 : 2;
+        sectorGrid->addWidget(shape, rowOf(n), column);
     }
     sectorGrid->addWidget(NewLabel(sectors, "Label17", {}), 11, 0, 1, 3);
     grid->addWidget(sectors, 0, 4, row, 1);

@@ -140,6 +140,20 @@ TEST(ChipErase, ErasesEndsAfterOkWithoutWaitingForThePrompt) {
     EXPECT_EQ(r.next, LoaderNext::None);
 }
 
+TEST(ChipErase, ShowTimingsLogsTheDuration) {
+    LoaderBench b(LoaderChip(8));
+    b.ready();
+    b.engine.settings().showTimings = true;
+    ASSERT_TRUE(b.engine.ChipErase().ok());
+    // The simulated chip erase takes 6 s.
+    const auto line = std::find_if(b.log().begin(), b.log().end(), [](const std::string& l) {
+        return l.rfind("Time for erasing : ", 0) == 0;
+    });
+    ASSERT_NE(line, b.log().end());
+    EXPECT_EQ(line->substr(0, 21), "Time for erasing : 6.");
+    EXPECT_EQ(line->substr(line->size() - 3), "s !");
+}
+
 TEST(ChipErase, CountdownFromFortyNineEndsWithTimeoutAndCodeTwo) {
     LoaderBench b(LoaderChip(8));
     b.ready();
@@ -245,6 +259,56 @@ TEST(SectorErase, StalledEraseInAutomaticModeRecordsCodeTwo) {
     EXPECT_EQ(r.code->code, 2);
     EXPECT_TRUE(r.endsAutoMode);
     EXPECT_TRUE(b.logged("Sector-erase FAILED !"));
+}
+
+}  // namespace
+}  // namespace chipwright
+
+namespace chipwright {
+namespace {
+
+// A single-wire line echoes every byte: each operation still finds its replies.
+TEST(EchoLine, InitializeBlankCheckEraseAndReadWork) {
+    sim::ChipOptions o = test::LoaderChip(8);
+    o.echo = true;
+    test::LoaderBench b(o);
+    b.bench.link->setEchoMode(true);
+    b.dirty(5);
+    b.ready();
+    const BlankCheckResult check = b.engine.BlankCheck();
+    ASSERT_TRUE(check.ok());
+    EXPECT_EQ(check.sectorEraseText, "5");
+    const SectorEraseResult erase = b.engine.SectorErase("5");
+    ASSERT_EQ(erase.sectors.size(), 1u);
+    EXPECT_TRUE(erase.sectors[0].ok);
+    EXPECT_TRUE(b.sectorErased(5));
+    const ReadResult read = b.engine.Read("0C0000", "20", "");
+    ASSERT_TRUE(read.ok());
+    EXPECT_EQ(read.lines.size(), 2u);
+}
+
+// A noisy line may spoil replies but never hangs an operation.
+TEST(NoisyLine, EveryOperationEnds) {
+    for (uint32_t seed : {1u, 2u, 3u}) {
+        SCOPED_TRACE(seed);
+        sim::ChipOptions o = test::LoaderChip(8);
+        o.noiseSeed = seed;
+        test::LoaderBench b(o);
+        b.ready();
+        sim::ChipFaults f;
+        f.noiseOneIn = 5;
+        b.chip.setFaults(f);
+        b.engine.settings().sectorEraseTimeoutS = 5;
+        b.engine.settings().chipEraseTimeoutS = 10;
+        const int64_t start = b.nowMs();
+        b.engine.BlankCheck();
+        b.engine.SectorErase("3,4");
+        b.engine.ChipErase();
+        b.engine.Read("0C0000", "40", "");
+        b.engine.Autodetect();
+        // Each operation's limits add up to well under a minute.
+        EXPECT_LT(b.nowMs() - start, 60000);
+    }
 }
 
 }  // namespace

@@ -59,6 +59,7 @@ public:
         bench.log.clear();
         status1.clear();
         beeps = 0;
+        abortableOn = 0;
     }
     // Programs one byte of a sector so it is no longer blank.
     void dirty(int sector, uint8_t value = 0x00) {
@@ -89,6 +90,7 @@ public:
     std::vector<std::string> status1;  // status panel 1, every text shown
     std::string status0;
     int beeps = 0;
+    int abortableOn = 0;  // times AbortBtn was turned on
     LoaderEngine engine;
 
 private:
@@ -99,6 +101,7 @@ private:
             if (panel == 0) status0 = text;
         };
         d.beep = [this] { ++beeps; };
+        d.abortable = [this](bool on) { abortableOn += on ? 1 : 0; };
         return d;
     }
 };

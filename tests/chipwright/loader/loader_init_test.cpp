@@ -45,6 +45,7 @@ TEST_P(InitializeFinds, TheLoaderAndItsVersion) {
     EXPECT_EQ(r.next, c.next);
     EXPECT_FALSE(r.code);
     EXPECT_EQ(b.beeps, 0);
+    EXPECT_EQ(b.abortableOn, 0);  // Initialize cannot be aborted
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -142,6 +143,22 @@ TEST(Initialize, AttemptsCountTheBytesWithoutPrompt) {
             EXPECT_LT(promptPhaseMs, 500);
         else
             EXPECT_GE(promptPhaseMs, 2000);
+    }
+}
+
+// At a slow rate the prompt phase sends more carriage returns than the first
+// ">" needs; their late prompts must not end up in the version.
+TEST(Initialize, SlowRateKeepsTheVersionClean) {
+    for (int rate : {9600, 19200, 38400}) {
+        SCOPED_TRACE(rate);
+        LoaderBench b(LoaderChip(8));
+        InitializeRequest req;
+        req.connected = true;
+        req.portRate = rate;
+        const InitializeResult r = b.engine.Initialize(req);
+        ASSERT_TRUE(r.ok());
+        EXPECT_EQ(r.version, "FLASHLOADER V2.3");
+        ASSERT_TRUE(b.engine.BlankCheck().ok());
     }
 }
 

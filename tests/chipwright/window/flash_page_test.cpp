@@ -15,13 +15,14 @@ namespace {
 class FlashPageTest : public WindowTest {
 protected:
     // Connected to a device 8 chip whose boot ROM has called the loader.
-    void loaderCalled(const std::vector<int>& dirtySectors = {}) {
-        sim::ChipSimulator& c = addChip(8);
+    void loaderCalled(const std::vector<int>& dirtySectors = {}, int device = 8) {
+        sim::ChipSimulator& c = addChip(device);
         for (const sim::FlashSector& s : sim::flashSectors(c.device()))
             for (int n : dirtySectors)
                 if (s.number == n) c.memory().program(s.range.first, 0x00);
-        writeFile("brlfbus4.bin", std::string(64, '\x42'));
-        startWith({"3", "-D8"});
+        // Long enough to hold every device's call address.
+        writeFile(FindDevice(device)->loader.loaderFile, std::string(0x1000, '\x42'));
+        startWith({"3", "-D" + std::to_string(device)});
         ASSERT_TRUE(form->link().state().connected);
         control<QPushButton>("BootRomWriteFileButton")->click();
         control<QPushButton>("BootRomCallButton")->click();
@@ -92,6 +93,44 @@ TEST_F(FlashPageTest, SectorEraseAsksThenErasesAndChecksAgain) {
     }
     EXPECT_EQ(control<QLabel>("Label17")->text(), "Flash is blank");
     EXPECT_EQ(text("FFSectorErase_NoEdit"), "1");
+}
+
+TEST_F(FlashPageTest, Device18GetsNoBlankCheckAndTheReducedButtons) {
+    loaderCalled({}, 18);
+    ASSERT_EQ(enabledButtons(), "FFInitButton ");
+    control<QPushButton>("FFInitButton")->click();
+    EXPECT_TRUE(logged("Flash mode activated (\">\" received)"));
+    EXPECT_FALSE(logged("Checking..."));
+    EXPECT_EQ(enabledButtons(), "FFChipEraseButton FFProgFileButton Button17 ");
+}
+
+TEST_F(FlashPageTest, ChipEraseCancelledSendsNothing) {
+    loaderCalled({4});
+    control<QPushButton>("FFInitButton")->click();
+    chip->clearLog();
+    dialogs.buttonAnswers = {platform::DialogButton::Cancel};
+    control<QPushButton>("FFChipEraseButton")->click();
+    ASSERT_EQ(dialogs.count("messageBox"), 1);
+    EXPECT_EQ(dialogs.shownOf("messageBox")[0].caption, "Chip Erase");
+    EXPECT_FALSE(logged("Chip erase in process..."));
+    EXPECT_TRUE(control<QPushButton>("FFChipEraseButton")->isEnabled());
+    dialogs.buttonAnswers = {platform::DialogButton::Ok};
+    control<QPushButton>("FFChipEraseButton")->click();
+    EXPECT_TRUE(logged("Chip-erase successful"));
+    EXPECT_EQ(shape(4), QColor(Qt::green));
+    EXPECT_TRUE(control<QPushButton>("DisconnectButton")->isEnabled());
+}
+
+TEST_F(FlashPageTest, DisconnectDuringABlankCheckLeavesTheButtonsOff) {
+    loaderCalled();
+    control<QPushButton>("FFInitButton")->click();
+    sim::ChipFaults f;
+    f.stalledCommands = "b";
+    chip->setFaults(f);
+    runtime.callAfter(300, [this] { control<QPushButton>("DisconnectButton")->click(); });
+    control<QPushButton>("FFBlankCheckButton")->click();
+    EXPECT_TRUE(logged("COM port closed"));
+    EXPECT_EQ(enabledButtons(), "");
 }
 
 TEST_F(FlashPageTest, CallLeavesOnlyReadToFile) {
