@@ -34,6 +34,7 @@ struct FormCase {
     const char* name;
     bool blockTransfer;
     bool oldLoader;
+    bool echo;        // a K-line: every byte comes back
     int recordsSent;  // 20 records of 16 bytes and the end record
 };
 
@@ -48,6 +49,8 @@ TEST_P(ProgFileForms, ProgramsEveryByteAndEndsCompleted) {
     sim::ChipOptions o = test::ChipOf(8);
     o.oldLoader = c.oldLoader;
     ProgramBench p(o);
+    p.b.chip.setEcho(c.echo);
+    p.link().setEchoMode(c.echo);
     const auto data = DataRecords(3, kFlash, 20, 16);
     const std::string path = p.file("a.mhx", Join({{kHeader}, data, {kEnd8}}));
 
@@ -68,9 +71,11 @@ TEST_P(ProgFileForms, ProgramsEveryByteAndEndsCompleted) {
 
 INSTANTIATE_TEST_SUITE_P(
     Forms, ProgFileForms,
-    ::testing::Values(FormCase{"BinaryBlocked", true, false, 3},  // 224 + 96 bytes, end record
-                      FormCase{"BinaryLineByLine", false, false, 21},
-                      FormCase{"OldLoaderText", false, true, 21}),
+    ::testing::Values(FormCase{"BinaryBlocked", true, false, false, 3},  // 224 + 96, end record
+                      FormCase{"BinaryLineByLine", false, false, false, 21},
+                      FormCase{"OldLoaderText", false, true, false, 21},
+                      FormCase{"BinaryBlockedEchoing", true, false, true, 3},
+                      FormCase{"OldLoaderTextEchoing", false, true, true, 21}),
     [](const ::testing::TestParamInfo<FormCase>& info) { return info.param.name; });
 
 // --- re-blocking as the loader receives it -------------------------------------------------

@@ -58,6 +58,21 @@ TEST_F(ProgramPageTest, ProgFileProgramsTheFileAndVerifiesOnRequest) {
     EXPECT_FALSE(control<QPushButton>("AbortBtn")->isEnabled());
 }
 
+TEST_F(ProgramPageTest, ProgWordProgramsOneWordPaddedToTheDevicesWidths) {
+    startInFlashMode({"3", "-D8"});  // 16-bit words, 6-digit addresses
+    control<QPushButton>("FFProgWordButton")->setEnabled(true);
+    setText("FFProgWord_AddrEdit", "C0010");
+    setText("FFProgWord_PatternEdit", "234");
+    control<QPushButton>("FFProgWordButton")->click();
+    EXPECT_TRUE(logged("Programming successful"));
+    EXPECT_TRUE(logged("Blank Check finished"));
+    EXPECT_EQ(chip->memory().read(0x0C0010, 2), (std::vector<uint8_t>{0x02, 0x34}));
+    bool sent = false;
+    for (const std::string& line : chip->requestLog())
+        sent = sent || line == "loader: word 0234 at 0C0010 programmed";
+    EXPECT_TRUE(sent);
+}
+
 TEST_F(ProgramPageTest, AMissingFileRecordsCodeSixWithoutQuitting) {
     startInFlashMode({"3", "-D8", "-E" + path("res.txt"), "-Q"});
     setText("FFProgFile_FileEdit", path("nowhere.mhx"));
