@@ -1,6 +1,7 @@
 // Shows the programmer connected to a simulated ZX-P9 with the page
 // "External Flash" in front, after Write Byte has set the bus up, for a
-// screenshot: external_flash_shot [seconds] (default 5), then it quits.
+// screenshot: external_flash_shot [seconds] [page] (default 5 s and the page
+// "External Flash"; another page index shows that page), then it quits.
 
 #include "chipwright/window/main_window.h"
 #include "platform/gui/scripted_dialogs.h"
@@ -20,6 +21,7 @@
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     const int seconds = argc > 1 ? std::atoi(argv[1]) : 5;
+    const int page = argc > 2 ? std::atoi(argv[2]) : chipwright::kPageExternalFlash;
     constexpr int kCom = 3;
     constexpr int kZxP9 = 16;
 
@@ -45,7 +47,7 @@ int main(int argc, char** argv) {
     form.move(0, 0);
     form.start();
     form.findChild<QPushButton*>("BootRomWriteByteButton")->click();
-    form.findChild<QTabWidget*>("PageControl1")->setCurrentIndex(chipwright::kPageExternalFlash);
+    form.findChild<QTabWidget*>("PageControl1")->setCurrentIndex(page);
     QTimer::singleShot(seconds * 1000, &app, &QApplication::quit);
     return app.exec();
 }
