@@ -24,13 +24,13 @@ const LoaderButton kLoaderButtons[] = {
     {"FFBlankCheckButton", "Blank Check", &TForm1::FFBlankCheckButtonClick},
     {"FFChipEraseButton", "Chip Erase", &TForm1::FFChipEraseButtonClick},
     {"FFSectorEraseButton", "Sector Erase", &TForm1::FFSectorEraseButtonClick},
-    {"FFProgFileButton", "Prog File", nullptr},
-    {"FFProgWordButton", "Prog 32Bit", nullptr},
+    {"FFProgFileButton", "Prog File", &TForm1::FFProgFileButtonClick},
+    {"FFProgWordButton", "Prog 32Bit", &TForm1::FFProgWordButtonClick},
     {"FFReadButton", "Read", &TForm1::FFReadButtonClick},
     {"FFReadFileButton", "Read to File(bin)", &TForm1::FFReadFileButtonClick},
     {"FFAutodetectButton", "Autodetect", &TForm1::FFAutodetectButtonClick},
     {"FFCallButton", "Call", &TForm1::FFCallButtonClick},
-    {"Button17", "Browse", nullptr},
+    {"Button17", "Browse", &TForm1::Button17Click},
 };
 }  // namespace
 
