@@ -200,9 +200,14 @@ void Sequencer::Box(std::string caption, std::string text) const {
     Emit(event::Message{std::move(caption), std::move(text)});
 }
 
+void Sequencer::BeginRun() {
+    autoMode_ = true;
+    runCoded_ = false;
+}
+
 void Sequencer::StopRun() {
     autoMode_ = false;
-    if (unattended_ && !quitDone_) Quit();
+    if (unattended_ && !runCoded_ && !quitDone_) Quit();
 }
 
 // ---- result codes and quitting ---------------------------------------------------------
@@ -214,6 +219,7 @@ void Sequencer::WriteResultLine(const std::string& line) const {
 }
 
 void Sequencer::RecordResult(int code, ResultForm form) {
+    runCoded_ = true;
     const ResultAction a = chipwright::RecordResult(result_, code, form);
     if (a.line) WriteResultLine(*a.line);
     Emit(event::Result{code});

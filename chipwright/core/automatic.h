@@ -119,9 +119,11 @@ public:
     void ResetSteps() const;             // images hidden, labels back
     void Say(std::string line) const { Log(std::move(line)); }
     void Box(std::string caption, std::string text) const;
-    // A step of automatic mode failed or stopped: the run is over. Nobody
-    // watches an unattended run that stopped, so it quits too (Quit leaves
-    // code 4 when no outcome had a code).
+    // Automatic mode starts: no outcome of this run has a code yet.
+    void BeginRun();
+    // A step of automatic mode failed or stopped: the run is over. An
+    // unattended run that stopped without any code quits (Quit leaves code
+    // 4): nobody is there to close it. A code's own form decides otherwise.
     void StopRun();
 
     // The first outcome with a code goes to the result file (-E).
@@ -148,6 +150,7 @@ private:
     bool unattended_ = false;
     bool portGiven_ = false;
     bool quitDone_ = false;
+    bool runCoded_ = false;  // an outcome of the running automatic mode had a code
 };
 
 }  // namespace chipwright

@@ -29,7 +29,7 @@ ChainEnd AutomaticChain::Failed(const LoaderResult& r) {
 }
 
 ChainEnd AutomaticChain::Run(const ChainOps& ops) {
-    sequencer_.setAutoMode(true);
+    sequencer_.BeginRun();
     sequencer_.StepLabel(AutoStep::Connect, StepColour::Red);
     // Each boot-ROM step records its own code; a step that did not succeed ends the run.
     const auto stop = [this] {
@@ -42,15 +42,19 @@ ChainEnd AutomaticChain::Run(const ChainOps& ops) {
     sequencer_.Say("Sending Baudrate Information:");
     if (!ops.writeByte() || !sequencer_.autoMode()) return stop();
     sequencer_.Say("Baudrate set (write byte) finished.");
-    sequencer_.Say("calling address 0x" + ops.bootCallAddress);
+    sequencer_.Say("calling address 0x" + (ops.bootCallAddress ? ops.bootCallAddress() : ""));
     if (!ops.bootCall() || !sequencer_.autoMode()) return stop();
     sequencer_.StepDone(AutoStep::StartFlashloader);
     return RunLoader(ops);
 }
 
 ChainEnd AutomaticChain::RunLoader(const ChainOps& ops) {
-    sequencer_.setAutoMode(true);
+    if (!sequencer_.autoMode()) sequencer_.BeginRun();
     return Initialize(ops);
+}
+
+ChainEnd AutomaticChain::RunFromProgram(const ChainOps& ops) {
+    return Program(ops);
 }
 
 ChainEnd AutomaticChain::Initialize(const ChainOps& ops) {
@@ -143,19 +147,20 @@ ChainEnd AutomaticChain::Program(const ChainOps& ops) {
     }
     sequencer_.StepDone(AutoStep::ProgramFlash);
     sequencer_.StepLabel(AutoStep::ProgramFlash, StepColour::Window);
-    if (!Trim(ops.callAddress).empty()) {
+    const std::string address = ops.callAddress ? Trim(ops.callAddress()) : std::string();
+    if (!address.empty()) {
         sequencer_.Say("Launching application");
-        return CallApplication(ops);
+        return CallApplication(ops, address);
     }
     sequencer_.Say("Automode finished.");
     return Finish(ops);
 }
 
-ChainEnd AutomaticChain::CallApplication(const ChainOps& ops) {
+ChainEnd AutomaticChain::CallApplication(const ChainOps& ops, const std::string& address) {
     sequencer_.StepLabel(AutoStep::ProgramFlash, StepColour::Window);
     sequencer_.StepLabel(AutoStep::CallApplication, StepColour::Red);
     Operation(ops, true);
-    const CallResult r = loader_.Call(ops.callAddress);
+    const CallResult r = loader_.Call(address);
     Operation(ops, false);
     // No prompt or no ":": the application did not start, and the run stops without a code.
     if (!r.called) return Failed(r);
@@ -168,7 +173,7 @@ ChainEnd AutomaticChain::CallApplication(const ChainOps& ops) {
 ChainEnd AutomaticChain::Finish(const ChainOps& ops) {
     sequencer_.setAutoMode(false);
     loader_.settings().autoMode = false;
-    if (ops.autoDisconnect && ops.disconnect) ops.disconnect();
+    if (ops.disconnect) ops.disconnect();
     sequencer_.RecordResult(kResultSuccess, ResultForm::AndQuit);
     return ChainEnd::Finished;
 }

@@ -27,7 +27,7 @@ struct ChainOps {
     std::function<bool()> writeFile;
     std::function<bool()> writeByte;
     std::function<bool()> bootCall;
-    std::string bootCallAddress;  // BootRomCall_AddrEdit, for the log
+    std::function<std::string()> bootCallAddress;  // BootRomCall_AddrEdit, for the log
     // Initialize's port rate and attempts, read when the loader starts.
     std::function<InitializeRequest()> initializeRequest;
     // Around each loader operation: settings in, buttons and shapes out.
@@ -36,9 +36,10 @@ struct ChainOps {
     std::function<void(const std::string&)> sectorList;        // FFSectorErase_NoEdit
     // Prog File: the programming hook.
     std::function<ProgramStep()> programFile;
-    std::string callAddress;  // Edit17: blank ends the run after programming
-    bool autoDisconnect = true;
-    std::function<void()> disconnect;  // Disconnect at the end of a finished run
+    // Edit17, read after programming: blank ends the run there.
+    std::function<std::string()> callAddress;
+    // The end of a finished run: Disconnect when "Automatically disconnect" is checked.
+    std::function<void()> disconnect;
 };
 
 // How a run ended.
@@ -53,6 +54,8 @@ public:
     // From the loader's start on: Initialize, blank check or chip erase,
     // erase when needed, programming, the call of the application.
     ChainEnd RunLoader(const ChainOps& ops);
+    // Prog File started in automatic mode: programming and what follows it.
+    ChainEnd RunFromProgram(const ChainOps& ops);
 
 private:
     ChainEnd Initialize(const ChainOps& ops);
@@ -61,7 +64,7 @@ private:
     ChainEnd SectorErase(const ChainOps& ops, const std::string& list);
     ChainEnd ExternalErase(const ChainOps& ops);
     ChainEnd Program(const ChainOps& ops);
-    ChainEnd CallApplication(const ChainOps& ops);
+    ChainEnd CallApplication(const ChainOps& ops, const std::string& address);
     ChainEnd Finish(const ChainOps& ops);
     // Records the result's code and ends the run when it says so or failed.
     ChainEnd Failed(const LoaderResult& r);

@@ -221,8 +221,7 @@ INSTANTIATE_TEST_SUITE_P(Branches, ChainBranch, ::testing::ValuesIn(kBranches),
 
 TEST(Chain, CallAddressStartsTheApplicationAfterProgramming) {
     ChainRun run(LoaderChip(8), {});
-    run.ops.callAddress = " 1f4000 ";
-    run.ops.autoDisconnect = false;
+    run.ops.callAddress = [] { return std::string(" 1f4000 "); };
     EXPECT_EQ(run.run(), ChainEnd::Finished);
     EXPECT_NE(run.b.sent.find("Q1f4000"), std::string::npos);
     run.b.bench.runtime.sleep(200);  // the loader takes a field that stops coming as complete
@@ -232,7 +231,7 @@ TEST(Chain, CallAddressStartsTheApplicationAfterProgramming) {
     EXPECT_TRUE(run.imageShown(S::CallApplication));
     EXPECT_EQ(run.redSteps().back(), S::CallApplication);
     EXPECT_EQ(run.resultFile(), "code=0\n");
-    EXPECT_EQ(run.disconnects, 0);
+    EXPECT_EQ(run.disconnects, 1);
     // Without -Q the window stays open at the end.
     EXPECT_FALSE(run.sequencer.quitDone());
 }
@@ -273,7 +272,8 @@ const FailureCase kFailures[] = {
      "Blank Check aborted - timeout"},
     {"ChipEraseTimeoutRecordsTwo", Fault::ChipEraseStalls, true, "code=2\n", true, "",
      "Chip-erase FAILED !"},
-    {"RefusedProgrammingRecordsThree", Fault::ProgramRefused, true, "code=3\n", true, "", ""},
+    // Code 3 is recorded without quitting, also with -Q.
+    {"RefusedProgrammingRecordsThree", Fault::ProgramRefused, true, "code=3\n", false, "", ""},
     {"RefusedProgrammingDoesNotQuitWithoutQ", Fault::ProgramRefused, false, "code=3\n", false, "",
      ""},
     {"SilentLoaderAtTheApplicationCallStopsWithoutCode", Fault::SilentAtCall, false, "", false, "",
@@ -303,7 +303,7 @@ TEST_P(ChainFailure, RecordsItsCodeInItsForm) {
             run.program = {false, RecordedCode{kResultProgramFailed, ResultForm::WithoutQuitting}};
             break;
         case Fault::SilentAtCall:
-            run.ops.callAddress = "1f4000";
+            run.ops.callAddress = [] { return std::string("1f4000"); };
             run.program = {true, std::nullopt};
             // The loader goes silent once programming is done.
             run.ops.programFile = [&run] {
