@@ -140,17 +140,21 @@ void TForm1::ApplyLoaderResult(const LoaderResult& r) {
     if (r.code) RecordResult(r.code->code, r.code->form);
 }
 
-void TForm1::FFInitButtonClick() {
-    PrepareLoader();
-    SetBootRomButtons(false, false, false, false, false);
-    ui_.AbortBtn->setEnabled(false);
-    SetLoaderButtons(LoaderButtonState::Off);
+InitializeRequest TForm1::InitRequest() {
     InitializeRequest request;
     request.connected = link_->state().connected || program_.noHandshake;
     request.portRate = PortRateForBaudrateIndex(ui_.Baudrate->currentIndex());
     const int attempts = DecimalOrZero(ui_.AttemptsEdit->text().toStdString());
     request.attempts = attempts > 0 ? attempts : InitializeRequest{}.attempts;
-    const InitializeResult r = loader_->Initialize(request);
+    return request;
+}
+
+void TForm1::FFInitButtonClick() {
+    PrepareLoader();
+    SetBootRomButtons(false, false, false, false, false);
+    ui_.AbortBtn->setEnabled(false);
+    SetLoaderButtons(LoaderButtonState::Off);
+    const InitializeResult r = loader_->Initialize(InitRequest());
     PaintSectors();
     if (!r.ok()) {
         if (r.failureBox)

@@ -7,6 +7,7 @@
 #include "chipwright/core/result_file.h"
 #include "chipwright/core/settings.h"
 #include "chipwright/core/trace_format.h"
+#include "chipwright/loader/automatic_chain.h"
 #include "chipwright/loader/loader_engine.h"
 #include "controls.h"
 #include "platform/gui/unattended_dialogs.h"
@@ -150,6 +151,7 @@ public:
     void FFProgWordButtonClick();
     void Button17Click();  // Browse beside the program file
     void Button19Click();  // Browse on the page "Automatic"
+    void AutomaticButtonClick();
 
     // The first outcome with a code goes to the result file (-E).
     void RecordResult(int code, ResultForm form = ResultForm::QuitOnlyWhenWritten);
@@ -212,7 +214,13 @@ private:
     void ApplyLoaderResult(const LoaderResult& r);
     ExtFlashSettings ExtFlashFromWidgets() const;
     // Programming (program_actions.cpp).
+    ProgFileResult RunProgFile();
     void FinishProgFile(const ProgFileResult& r);
+    ProgramStep ProgFileStep();
+    // Automatic mode (page_automatic.cpp): the window's part of each step.
+    ChainOps AutomaticOps();
+    bool AutomaticFileUsable();
+    InitializeRequest InitRequest();
     void ConnectProgramButtons();
 
     AppContext context_;
@@ -236,6 +244,7 @@ private:
     QLabel* panel1_ = nullptr;
 
     bool activated_ = false;
+    bool bootStepOk_ = false;  // the last boot-ROM handler succeeded (the chain goes on)
     bool closing_ = false;
     bool settingsWritten_ = false;
     bool updatingControls_ = false;

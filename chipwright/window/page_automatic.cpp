@@ -2,9 +2,13 @@
 #include "main_window.h"
 #include "widget_helpers.h"
 
+#include <QCheckBox>
 #include <QGridLayout>
 #include <QPixmap>
+#include <QTabWidget>
 
+#include <filesystem>
+#include <fstream>
 #include <iterator>
 
 namespace chipwright {
@@ -65,7 +69,7 @@ QWidget* TForm1::BuildAutomaticPage() {
     grid->addWidget(NewEdit(page, "Edit17", {}, 90), row, 2);
     ++row;
     QPushButton* automatic = NewButton(page, "AutomaticButton", "Automatic Mode");
-    automatic->setEnabled(false);  // the automatic sequence comes with the flash loader
+    connect(automatic, &QPushButton::clicked, this, [this] { AutomaticButtonClick(); });
     grid->addWidget(automatic, row, 2);
     grid->setRowStretch(row + 1, 1);
     return page;
@@ -75,6 +79,106 @@ QWidget* TForm1::BuildAutomaticPage() {
 void ConnectMirrors(const Controls& ui) {
     Mirror(ui.Edit16, ui.FFProgFile_FileEdit);
     Mirror(ui.Edit17, ui.FFCall_AddrEdit);
+}
+
+namespace {
+// The pages automatic mode hides while it checks the file and runs.
+constexpr int kHiddenWhileAutomatic[] = {kPageExternalFlash, kPageBootRom, kPageFlash};
+constexpr int kFirstShownAfter = kPageExternalFlash;
+constexpr int kLastShownAfter = kPageSignals;
+constexpr const char* kAutomodeCaption = "Automode";
+
+// How the file check of automatic mode ended.
+enum class FileCheck { Usable, ShowPages, KeepPagesHidden };
+}  // namespace
+
+void TForm1::AutomaticButtonClick() {
+    sequencer_->ResetSteps();
+    for (int page : kHiddenWhileAutomatic) pages_->setTabVisible(page, false);
+    QPushButton* browse = findChild<QPushButton*>("Button19");
+    QPushButton* automatic = findChild<QPushButton*>("AutomaticButton");
+    browse->setEnabled(false);
+    automatic->setEnabled(false);
+
+    const std::string file = ui_.FFProgFile_FileEdit->text().toStdString();
+    FileCheck check = FileCheck::Usable;
+    std::error_code ec;
+    // A list of files is checked file by file when programming.
+    const bool list = file.find(',') != std::string::npos;
+    if (file.empty()) {
+        dialogs().messageBox(kAutomodeCaption, "No file given !", {platform::DialogButton::Ok},
+                             platform::MessageIcon::Warning);
+        check = FileCheck::ShowPages;
+    } else if (!list && !std::filesystem::is_regular_file(file, ec)) {
+        dialogs().messageBox(kAutomodeCaption, "File not found: \"" + file + "\"!",
+                             {platform::DialogButton::Ok}, platform::MessageIcon::Warning);
+        check = FileCheck::KeepPagesHidden;
+    } else if (!list && !std::ifstream(file, std::ios::binary)) {
+        sequencer_->setAutoMode(false);
+        dialogs().beep();
+        dialogs().messageBox("Automode Error",
+                             "File open error !\rPlease verify the specified filename !",
+                             {platform::DialogButton::Ok}, platform::MessageIcon::Error);
+        Log("File open error !");
+        SetStatus(0, "File open error ! ");
+        RecordResult(kResultFileOpen);
+        check = FileCheck::KeepPagesHidden;
+    } else if (!list && std::filesystem::file_size(file, ec) == 0) {
+        dialogs().messageBox(kAutomodeCaption, "File is empty !", {platform::DialogButton::Ok},
+                             platform::MessageIcon::Warning);
+        check = FileCheck::ShowPages;
+    }
+    if (check == FileCheck::Usable)
+        AutomaticChain(*sequencer_, *loader_).Run(AutomaticOps());
+    else
+        sequencer_->StopRun();
+    if (check != FileCheck::KeepPagesHidden) {
+        for (int page = kFirstShownAfter; page <= kLastShownAfter; ++page)
+            pages_->setTabVisible(page, true);
+    }
+    browse->setEnabled(true);
+    automatic->setEnabled(true);
+}
+
+// What each step of the chain needs from the window, read when the step runs.
+ChainOps TForm1::AutomaticOps() {
+    ChainOps ops;
+    ops.connect = [this] {
+        ConnectButtonClick();
+        return bootStepOk_;
+    };
+    ops.writeFile = [this] {
+        BootRomWriteFileButtonClick();
+        return bootStepOk_;
+    };
+    ops.writeByte = [this] {
+        BootRomWriteByteButtonClick();
+        return bootStepOk_;
+    };
+    ops.bootCall = [this] {
+        BootRomCallButtonClick();
+        return bootStepOk_;
+    };
+    ops.bootCallAddress = [this] { return ui_.BootRomCall_AddrEdit->text().toStdString(); };
+    ops.initializeRequest = [this] { return InitRequest(); };
+    ops.loaderOperation = [this](bool running) {
+        if (running) SetBootRomButtons(false, false, false, false, false);
+        LoaderOperation(running);
+    };
+    ops.initialized = [this](const InitializeResult& r) {
+        ui_.BlockTransferCheckBox->setEnabled(r.blockTransfer);
+        ui_.BlockTransferOffsetEdit->setEnabled(r.blockTransfer);
+    };
+    ops.sectorList = [this](const std::string& list) {
+        findChild<QLineEdit*>("FFSectorErase_NoEdit")->setText(QString::fromStdString(list));
+    };
+    ops.programFile = [this] { return ProgFileStep(); };
+    ops.callAddress = [this] { return ui_.Edit17->text().toStdString(); };
+    ops.disconnect = [this] {
+        program_.disconnectRequested = false;
+        if (findChild<QCheckBox*>("AutoDisconnect")->isChecked()) DisconnectButtonClick();
+    };
+    return ops;
 }
 
 }  // namespace chipwright

@@ -113,6 +113,7 @@ bool TForm1::Taken(const platform::Result<T>& field) {
 }
 
 void TForm1::BootRomWriteFileButtonClick() {
+    bootStepOk_ = false;
     sequencer_->WriteFileStarting();
     SetStatus(0, "Write through BootROM");
     const auto address = AddressField(Text(ui_.BootRomWriteFile_AddrEdit));
@@ -120,10 +121,12 @@ void TForm1::BootRomWriteFileButtonClick() {
     BeginOperation();
     const BootRomResult r = engine_->WriteFile(Text(ui_.BootRomWriteFile_FileEdit), *address);
     EndOperation();
+    bootStepOk_ = r.ok() && !r.aborted;
     sequencer_->WriteFileDone(r);
 }
 
 void TForm1::BootRomWriteByteButtonClick() {
+    bootStepOk_ = false;
     SetStatus(0, "Write byte");
     const DeviceRow* row = FindDevice(selectedDeviceCode().value_or(kNoDeviceCode));
     const auto address = AddressField(Text(ui_.BootRomWriteByte_AddrEdit));
@@ -133,10 +136,12 @@ void TForm1::BootRomWriteByteButtonClick() {
     BeginOperation();
     const BootRomResult r = engine_->WriteByte(*address, *value);
     EndOperation();
+    bootStepOk_ = r.ok() && !r.aborted;
     sequencer_->RecordCodes(BootRomOp::WriteByte, r);
 }
 
 void TForm1::BootRomCallButtonClick() {
+    bootStepOk_ = false;
     sequencer_->CallStarting();
     SetStatus(0, "Call");
     const auto address = AddressField(Text(ui_.BootRomCall_AddrEdit));
@@ -144,8 +149,10 @@ void TForm1::BootRomCallButtonClick() {
     BeginOperation();
     const BootRomResult r = engine_->Call(*address);
     EndOperation();
+    bootStepOk_ = r.ok() && !r.aborted;
     sequencer_->CallDone(r);
-    if (r.ok() && !r.aborted) {
+    // Automatic mode goes on with the loader; by hand its page is next.
+    if (bootStepOk_ && !sequencer_->autoMode()) {
         // The boot ROM has handed over: the loader's page is next.
         SetLoaderButtons(LoaderButtonState::InitOnly);
         pages_->setTabVisible(kPageFlash, true);

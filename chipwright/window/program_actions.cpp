@@ -4,6 +4,7 @@
 // and the automatic run.
 
 #include "chipwright/core/device_table.h"
+#include "chipwright/loader/automatic_chain.h"
 #include "chipwright/loader/loader_program.h"
 #include "main_window.h"
 #include "widget_helpers.h"
@@ -47,12 +48,17 @@ void TForm1::ConnectProgramButtons() {
 }
 
 void TForm1::FFProgFileButtonClick() {
-    LoaderOperation(true);
+    // In automatic mode the chain labels the step and decides what follows.
     if (sequencer_->autoMode()) {
-        SetLabelRed(ui_.stepLabels[static_cast<size_t>(AutoStep::BlankCheck)], false);
-        SetLabelRed(ui_.stepLabels[static_cast<size_t>(AutoStep::FlashErase)], false);
-        SetLabelRed(ui_.stepLabels[static_cast<size_t>(AutoStep::ProgramFlash)], true);
+        AutomaticChain(*sequencer_, *loader_).RunFromProgram(AutomaticOps());
+        return;
     }
+    FinishProgFile(RunProgFile());
+}
+
+// The download with the fields as they stand, the loader buttons off meanwhile.
+ProgFileResult TForm1::RunProgFile() {
+    LoaderOperation(true);
     ProgramEngine engine(loader_->framing());
     engine.setShowTimings(program_.showTimings);
     engine.setDisconnectRequested([this] { return program_.disconnectRequested; });
@@ -66,40 +72,29 @@ void TForm1::FFProgFileButtonClick() {
     request.writeBlockedFile = program_.writeBlockedFile;
     request.s5CheckOff = program_.s5CheckOff;
     request.verify = Child<QCheckBox>(*this, "VerifyCheckBox")->isChecked();
-    FinishProgFile(engine.ProgFile(request));
-}
-
-void TForm1::FinishProgFile(const ProgFileResult& r) {
-    const bool automatic = sequencer_->autoMode();
+    const ProgFileResult r = engine.ProgFile(request);
     if (r.outcome == ProgFileOutcome::Aborted) {
         if (program_.disconnectRequested) pages_->setCurrentIndex(kPageAutomatic);
         program_.disconnectRequested = false;
     }
-    if (const auto code = ProgFileCode(r.outcome)) {
-        sequencer_->setAutoMode(false);
-        sequencer_->RecordResult(code->code, code->form);
-    }
-    LoaderOperation(false);
+    return r;
+}
 
-    if (automatic && r.outcome == ProgFileOutcome::Completed) {
-        const auto step = static_cast<size_t>(AutoStep::ProgramFlash);
-        ui_.stepImages[step]->setVisible(true);
-        SetLabelRed(ui_.stepLabels[step], false);
-        if (!Trimmed(ui_.Edit17).empty()) {
-            Log("Launching application");
-            FFCallButtonClick();  // the call ends the run
-            return;
-        }
-        Log("Automode finished.");
-        sequencer_->setAutoMode(false);
-        program_.disconnectRequested = false;
-        if (Child<QCheckBox>(*this, "AutoDisconnect")->isChecked()) DisconnectButtonClick();
-        sequencer_->RecordResult(kResultSuccess, ResultForm::AndQuit);
-        return;
-    }
+// The automatic chain's programming step.
+ProgramStep TForm1::ProgFileStep() {
+    const ProgFileResult r = RunProgFile();
+    LoaderOperation(false);
+    ProgramStep step;
+    step.completed = r.outcome == ProgFileOutcome::Completed;
+    if (const auto code = ProgFileCode(r.outcome)) step.code = RecordedCode{code->code, code->form};
+    return step;
+}
+
+void TForm1::FinishProgFile(const ProgFileResult& r) {
+    if (const auto code = ProgFileCode(r.outcome)) sequencer_->RecordResult(code->code, code->form);
+    LoaderOperation(false);
     // An interactive run ends with a fresh look at the flash.
-    if (!sequencer_->autoMode() && port_->isOpen() && selectedDeviceCode() != kReducedLoaderDevice)
-        FFBlankCheckButtonClick();
+    if (port_->isOpen() && selectedDeviceCode() != kReducedLoaderDevice) FFBlankCheckButtonClick();
 }
 
 void TForm1::FFProgWordButtonClick() {

@@ -23,6 +23,7 @@ void TForm1::PrepareEngine() {
 }
 
 void TForm1::ConnectButtonClick() {
+    bootStepOk_ = false;
     SetStatus(0, "Connect");
     SetBootRomButtons(false, false, false, false, false);
     ui_.ConnectButton->setEnabled(false);
@@ -61,6 +62,7 @@ void TForm1::ConnectButtonClick() {
     BaudrateChange();
     DeviceTypeSet();  // decides about the page "External Flash"
     ChangeToWorkPath();
+    bootStepOk_ = true;
 }
 
 void TForm1::DisconnectButtonClick() {

@@ -73,6 +73,7 @@ void TForm1::FormActivate() {
     hooks.showStartPages = [this] { ShowStartPages(); };
     hooks.applyFileArgument = [this](const FileArgument& arg) { ApplyFileArgument(arg); };
     hooks.connect = [this] { ConnectButtonClick(); };
+    hooks.automatic = [this] { AutomaticButtonClick(); };
     sequencer_->Startup(context_.arguments, hooks);
 }
 
