@@ -72,7 +72,7 @@ ProgFileResult TForm1::RunProgFile() {
     request.writeBlockedFile = program_.writeBlockedFile;
     request.s5CheckOff = program_.s5CheckOff;
     request.verify = Child<QCheckBox>(*this, "VerifyCheckBox")->isChecked();
-    const ProgFileResult r = engine.ProgFile(request);
+    ProgFileResult r = engine.ProgFile(request);
     if (r.outcome == ProgFileOutcome::Aborted) {
         if (program_.disconnectRequested) pages_->setCurrentIndex(kPageAutomatic);
         program_.disconnectRequested = false;

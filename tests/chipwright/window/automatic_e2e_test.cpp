@@ -69,8 +69,9 @@ TEST_F(AutomaticE2E, ProgramsTheFileUnattendedAndQuitsWithCodeZero) {
     const QByteArray flash = image.readAll();
     ASSERT_EQ(flash.size(), kFlashSize);
     QByteArray expected(kFlashSize, '\xFF');
+    const auto at = static_cast<qsizetype>(kProgramAt - kFlashStart);
     for (size_t i = 0; i < data.size(); ++i)
-        expected[static_cast<qsizetype>(kProgramAt - kFlashStart + i)] = static_cast<char>(data[i]);
+        expected[at + static_cast<qsizetype>(i)] = static_cast<char>(data[i]);
     EXPECT_TRUE(flash == expected) << "the flash image differs from the file's data";
 }
 
