@@ -236,6 +236,58 @@ TEST(Chain, CallAddressStartsTheApplicationAfterProgramming) {
     EXPECT_FALSE(run.sequencer.quitDone());
 }
 
+// ---- the boot-ROM steps before the loader -----------------------------------------------
+
+// The boot-ROM steps are the window's; here they only answer. The loader is
+// already called, so a run whose steps all succeed goes on with it.
+TEST(Chain, BootRomStepsRunInOrderAndAFailedOneEndsTheRun) {
+    struct Case {
+        const char* name;
+        int failingStep;  // 0..3: connect, write file, write byte, call; -1: none
+        std::string result;
+        std::vector<AutoStep> images;
+    };
+    const Case cases[] = {
+        {"all succeed",
+         -1,
+         "code=0\n",
+         {S::DumpFlashloader, S::StartFlashloader, S::InitFlashmode, S::BlankCheck,
+          S::ProgramFlash}},
+        {"write byte fails without a code", 2, "code=4\n", {S::DumpFlashloader}},
+        {"connect fails without a code", 0, "code=4\n", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ChainRun run(LoaderChip(8), {"-Q"});
+        std::vector<int> ran;
+        const auto step = [&ran, &c](int n) {
+            return [&ran, &c, n] {
+                ran.push_back(n);
+                return n != c.failingStep;
+            };
+        };
+        run.ops.connect = step(0);
+        run.ops.writeFile = step(1);
+        run.ops.writeByte = step(2);
+        run.ops.bootCall = step(3);
+        run.ops.bootCallAddress = [] { return std::string("042000"); };
+
+        AutomaticChain(run.sequencer, run.b.engine).Run(run.ops);
+        const int last = c.failingStep < 0 ? 3 : c.failingStep;
+        std::vector<int> expected;
+        for (int n = 0; n <= last; ++n) expected.push_back(n);
+        EXPECT_EQ(ran, expected);
+        EXPECT_EQ(run.resultFile(), c.result);
+        EXPECT_TRUE(run.sequencer.quitDone());
+        std::vector<AutoStep> images;
+        for (const auto& i : run.all<event::StepImage>())
+            if (i.visible) images.push_back(i.step);
+        EXPECT_EQ(images, c.images);
+        EXPECT_EQ(run.logged("calling address 0x042000"), c.failingStep < 0);
+        EXPECT_EQ(run.logged("Sending Baudrate Information:"), c.failingStep != 0);
+    }
+}
+
 // ---- failures: code and quitting form ------------------------------------------------------
 
 enum class Fault {
