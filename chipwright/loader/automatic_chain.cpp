@@ -111,14 +111,13 @@ ChainEnd AutomaticChain::ChipErase(const ChainOps& ops) {
 }
 
 // The flash on the external bus; its failure does not stop the run.
-ChainEnd AutomaticChain::ExternalErase(const ChainOps& ops) {
+void AutomaticChain::ExternalErase(const ChainOps& ops) {
     sequencer_.StepLabel(AutoStep::BlankCheck, StepColour::Window);
     sequencer_.StepLabel(AutoStep::FlashErase, StepColour::Red);
     Operation(ops, true);
     loader_.ExternalChipErase();
     Operation(ops, false);
     sequencer_.StepDone(AutoStep::FlashErase);
-    return ChainEnd::Finished;
 }
 
 ChainEnd AutomaticChain::SectorErase(const ChainOps& ops, const std::string& list) {

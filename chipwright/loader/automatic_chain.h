@@ -62,7 +62,7 @@ private:
     ChainEnd BlankCheck(const ChainOps& ops);
     ChainEnd ChipErase(const ChainOps& ops);
     ChainEnd SectorErase(const ChainOps& ops, const std::string& list);
-    ChainEnd ExternalErase(const ChainOps& ops);
+    void ExternalErase(const ChainOps& ops);
     ChainEnd Program(const ChainOps& ops);
     ChainEnd CallApplication(const ChainOps& ops, const std::string& address);
     ChainEnd Finish(const ChainOps& ops);
