@@ -1,5 +1,6 @@
 #include "chipwright/core/automatic.h"
 
+#include "chipwright/core/text_utils.h"
 #include "platform/text_format.h"
 
 #include <filesystem>
@@ -203,6 +204,12 @@ void Sequencer::Box(std::string caption, std::string text) const {
 void Sequencer::BeginRun() {
     autoMode_ = true;
     runCoded_ = false;
+    autoModeStartMs_ = link_.TimeOfDayMs();
+}
+
+std::string Sequencer::TimeForAutomaticMode() const {
+    return "Time for Automatic Mode : " +
+           FormatElapsed(ElapsedSinceMs(autoModeStartMs_, link_.TimeOfDayMs())) + " !";
 }
 
 void Sequencer::StopRun() {

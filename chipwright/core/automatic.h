@@ -119,8 +119,10 @@ public:
     void ResetSteps() const;             // images hidden, labels back
     void Say(std::string line) const { Log(std::move(line)); }
     void Box(std::string caption, std::string text) const;
-    // Automatic mode starts: no outcome of this run has a code yet.
+    // Automatic mode starts (AutoModeStart): no outcome of this run has a code yet.
     void BeginRun();
+    // "Time for Automatic Mode : " and the time since BeginRun.
+    std::string TimeForAutomaticMode() const;
     // A step of automatic mode failed or stopped: the run is over. An
     // unattended run that stopped without any code quits (Quit leaves code
     // 4): nobody is there to close it. A code's own form decides otherwise.
@@ -150,7 +152,8 @@ private:
     bool unattended_ = false;
     bool portGiven_ = false;
     bool quitDone_ = false;
-    bool runCoded_ = false;  // an outcome of the running automatic mode had a code
+    bool runCoded_ = false;        // an outcome of the running automatic mode had a code
+    int64_t autoModeStartMs_ = 0;  // AutoModeStart, ms since midnight
 };
 
 }  // namespace chipwright

@@ -84,6 +84,8 @@ ProgFileResult TForm1::RunProgFile() {
 ProgramStep TForm1::ProgFileStep() {
     const ProgFileResult r = RunProgFile();
     LoaderOperation(false);
+    if (r.outcome == ProgFileOutcome::Aborted && program_.showTimings)
+        Log(sequencer_->TimeForAutomaticMode());
     ProgramStep step;
     step.completed = r.outcome == ProgFileOutcome::Completed;
     if (const auto code = ProgFileCode(r.outcome)) step.code = RecordedCode{code->code, code->form};

@@ -288,6 +288,13 @@ TEST(Chain, BootRomStepsRunInOrderAndAFailedOneEndsTheRun) {
     }
 }
 
+TEST(Chain, TimeForAutomaticModeCountsFromTheStartOfTheRun) {
+    ChainRun run(LoaderChip(8), {});
+    run.sequencer.BeginRun();
+    run.b.bench.runtime.sleep(12345);
+    EXPECT_EQ(run.sequencer.TimeForAutomaticMode(), "Time for Automatic Mode : 12.345s !");
+}
+
 // ---- failures: code and quitting form ------------------------------------------------------
 
 enum class Fault {
