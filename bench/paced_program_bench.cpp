@@ -10,7 +10,10 @@
 // bound_Bps, what the protocol allows; of_bound, their ratio (targets 0.97 at
 // 115200 baud, 0.95 at the USB adapter's 923076); line_share, data bytes/s
 // over the line's character rate. The flash image chip-sim writes at exit
-// must hold the file's data and nothing else, or the case fails.
+// must hold the file's data and nothing else, or the case fails. Where the
+// time goes per record: answer_ms, the loader's 1 ms and what chip-sim, the
+// relay and the kernel add to it; turn_ms, the programmer's own turn from an
+// acknowledgement to the next record.
 //
 // The relay paces the boot ROM part at the loader's rate too (the chip checks
 // the 9600 baud its terminal is set to, not the pace); only Prog File is timed.
@@ -96,9 +99,49 @@ std::string CheckDump(const QString& path, const std::vector<uint8_t>& data) {
     return {};
 }
 
+// Where a record's time goes, seen from the programmer's port: from a record
+// written to its acknowledgement read, less both on the wire (the loader's
+// 1 ms and what chip-sim, the relay and the kernel add), and from the
+// acknowledgement read to the next record written (the programmer's turn).
+class RecordClock {
+public:
+    explicit RecordClock(int baud) : characterS_(benchsupport::kBitsPerByte / baud) {}
+
+    void event(chipwright::TraceEvent e, const uint8_t* data, size_t size) {
+        const double now =
+            std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
+                .count();
+        if (e == chipwright::TraceEvent::Out && size > 3 && data[0] == 'S') {
+            if (ackAt_ > 0) turn_ += now - ackAt_;
+            writtenAt_ = now;
+            written_ = size;
+            ackAt_ = 0;
+        } else if (e == chipwright::TraceEvent::In && writtenAt_ > 0 && data[0] == kAck) {
+            answer_ += now - writtenAt_ - static_cast<double>(written_ + 1) * characterS_;
+            ++records_;
+            ackAt_ = now;
+            writtenAt_ = 0;
+        }
+    }
+    double answerMs() const { return records_ ? 1e3 * answer_ / records_ : 0; }
+    double turnMs() const { return records_ > 1 ? 1e3 * turn_ / (records_ - 1) : 0; }
+
+private:
+    static constexpr uint8_t kAck = 0x06;
+    double characterS_;
+    double writtenAt_ = 0;
+    size_t written_ = 0;
+    double ackAt_ = 0;
+    double answer_ = 0;
+    double turn_ = 0;
+    int records_ = 0;
+};
+
 struct Run {
     double seconds = 0;
     uint64_t dataBytes = 0;
+    double answerMs = 0;
+    double turnMs = 0;
 };
 
 // Boot ROM, loader, Initialize and Prog File on a fresh chip; the error text
@@ -149,9 +192,16 @@ std::string Program(const QTemporaryDir& dir, const Files& files, int baud, Run*
     request.fileList = files.program;
     request.blockTransfer = true;
     request.offsetText = "0";
+    RecordClock clock(baud);
+    link.setTraceSink([&](chipwright::TraceEvent e, const uint8_t* data, size_t size) {
+        clock.event(e, data, size);
+    });
     const auto start = std::chrono::steady_clock::now();
     const chipwright::ProgFileResult r = engine.ProgFile(request);
     run->seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    link.setTraceSink({});
+    run->answerMs = clock.answerMs();
+    run->turnMs = clock.turnMs();
     run->dataBytes = r.dataBytes;
     link.ClosePortQuietly();
     if (r.outcome != chipwright::ProgFileOutcome::Completed)
@@ -187,6 +237,8 @@ void BM_PacedProgFileBlockTransfer(benchmark::State& state) {
     state.counters["line_share"] = dataBps / (baud / benchsupport::kBitsPerByte);
     state.counters["target"] = baud > 115200 ? 0.95 : 0.97;
     state.counters["real_s"] = run.seconds;
+    state.counters["answer_ms"] = run.answerMs;
+    state.counters["turn_ms"] = run.turnMs;
 }
 
 void Register(bool withLong) {
