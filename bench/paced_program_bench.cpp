@@ -94,7 +94,8 @@ std::string CheckDump(const QString& path, const std::vector<uint8_t>& data) {
     for (size_t i = 0; i < kFlashBytes; ++i) {
         const uint8_t want = i < data.size() ? data[i] : 0xFF;
         if (static_cast<uint8_t>(image[static_cast<qsizetype>(i)]) != want)
-            return "flash differs from the file at " + std::to_string(kFlashFirst + i);
+            return "flash differs from the file at " +
+                   QString::number(kFlashFirst + i, 16).toUpper().toStdString();
     }
     return {};
 }
