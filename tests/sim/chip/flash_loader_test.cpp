@@ -259,6 +259,10 @@ struct RecordTimeCase {
     int64_t answerUs;  // from the record's last byte to its acknowledgement
 };
 
+void PrintTo(const RecordTimeCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class FlashLoaderRecordTime : public ::testing::TestWithParam<RecordTimeCase> {};
 
 // Time from sending a 5-byte data record until its acknowledgement is in.
