@@ -57,7 +57,7 @@ TEST(ChipCommandLine, HelpNeedsNothingElseAndListsEveryOption) {
     for (const char* option :
          {"--port PATH", "--device CODE", "--id HEX", "--stamp TEXT", "--stamp-at HEX", "--echo",
           "--uclk N", "--autobaud", "--log FILE", "--trace FILE", "--seed N", "--silent",
-          "--no-prompt", "--wrong-ack", "--noise N"})
+          "--no-prompt", "--wrong-ack", "--noise N", "--record-us N"})
         EXPECT_NE(help.find(option), std::string::npos) << option;
 }
 
