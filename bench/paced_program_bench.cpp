@@ -17,7 +17,9 @@
 //
 // The relay paces the boot ROM part at the loader's rate too (the chip checks
 // the 9600 baud its terminal is set to, not the pace); only Prog File is timed.
-// By default a few seconds each; --long programs most of the flash.
+// The fifo argument is the port's transmit buffer each way (a 16550's 16
+// bytes, a USB adapter's 256). By default a few seconds each; --long programs
+// most of the flash.
 
 #include "chipwright/core/bootrom.h"
 #include "chipwright/core/link.h"
@@ -51,8 +53,9 @@ constexpr uint32_t kLoaderAddress = 0x040000;  // the ZX-K3's loader address in 
 constexpr size_t kLoaderBytes = 64;            // chip-sim runs any image written there
 constexpr uint32_t kFlashFirst = 0x0C0000;     // ZX-K3 flash: 0C0000..0FFFFF
 constexpr size_t kFlashBytes = 0x40000;
-constexpr int64_t kRecordUs = 1000;      // the loader's latency per record
-constexpr size_t kFileRecordBytes = 16;  // the records linkers write
+constexpr int64_t kRecordUs = 1000;        // the loader's latency per record
+constexpr size_t kFileRecordBytes = 16;    // the records linkers write
+constexpr int kUsbAdapterFifoBytes = 256;  // an FTDI-class adapter's transmit buffer
 
 struct Files {
     std::string loader;
@@ -147,7 +150,8 @@ struct Run {
 
 // Boot ROM, loader, Initialize and Prog File on a fresh chip; the error text
 // is empty on success.
-std::string Program(const QTemporaryDir& dir, const Files& files, int baud, Run* run) {
+std::string Program(const QTemporaryDir& dir, const Files& files, int baud, int fifoBytes,
+                    Run* run) {
     const QString chipLink = dir.filePath("chip");
     const QString dump = dir.filePath("flash.bin");
     testsupport::SimProcess chip;
@@ -159,7 +163,7 @@ std::string Program(const QTemporaryDir& dir, const Files& files, int baud, Run*
     const std::string programLink = dir.filePath("line").toStdString();
     std::string error;
     if (!relay.start(programLink, chipLink.toStdString(), kBootBaud,
-                     baud / benchsupport::kBitsPerByte, &error))
+                     baud / benchsupport::kBitsPerByte, &error, fifoBytes))
         return error;
 
     platform::QtRuntime runtime;
@@ -211,15 +215,17 @@ std::string Program(const QTemporaryDir& dir, const Files& files, int baud, Run*
     return CheckDump(dump, files.data);
 }
 
-// Args: the loader's line rate, the file's data bytes.
+// Args: the loader's line rate, the file's data bytes, the port's transmit
+// FIFO each way.
 void BM_PacedProgFileBlockTransfer(benchmark::State& state) {
     const int baud = static_cast<int>(state.range(0));
     const auto bytes = static_cast<size_t>(state.range(1));
+    const int fifoBytes = static_cast<int>(state.range(2));
     QTemporaryDir dir;
     const Files files = WriteFiles(dir, bytes);
     Run run;
     for (auto _ : state) {
-        if (const std::string error = Program(dir, files, baud, &run); !error.empty()) {
+        if (const std::string error = Program(dir, files, baud, fifoBytes, &run); !error.empty()) {
             state.SkipWithError(error.c_str());
             return;
         }
@@ -245,10 +251,18 @@ void BM_PacedProgFileBlockTransfer(benchmark::State& state) {
 void Register(bool withLong) {
     auto* b = benchmark::RegisterBenchmark("BM_PacedProgFileBlockTransfer",
                                            BM_PacedProgFileBlockTransfer);
-    b->ArgNames({"baud", "bytes"})->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
-    // A few seconds of download each; --long most of the 256 KiB flash.
-    b->Args({115200, withLong ? 192 * 1024 : 32 * 1024});
-    b->Args({923076, withLong ? 256 * 1024 : 160 * 1024});
+    b->ArgNames({"baud", "bytes", "fifo"})
+        ->UseManualTime()
+        ->Unit(benchmark::kSecond)
+        ->Iterations(1);
+    // A few seconds of download each; --long most of the 256 KiB flash. The
+    // PC's own port has a 16550's FIFO; the USB adapter buffers more, which
+    // also keeps a relay that wakes late on a busy machine from idling the line.
+    const int64_t slow = withLong ? 192 * 1024 : 32 * 1024;
+    const int64_t fast = withLong ? 256 * 1024 : 160 * 1024;
+    b->Args({115200, slow, benchsupport::PacingRelay::kFifoBytes});
+    b->Args({115200, slow, kUsbAdapterFifoBytes});
+    b->Args({923076, fast, kUsbAdapterFifoBytes});
 }
 
 }  // namespace
