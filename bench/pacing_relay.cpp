@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 #include <deque>
+#include <string>
 #include <utility>
 
 namespace benchsupport {
@@ -62,16 +63,17 @@ speed_t speedCode(int baud) {
 struct Lane {
     int from;
     int to;
+    int fifoBytes;
     std::deque<std::pair<int64_t, uint8_t>> fifo;  // when a byte is through, the byte
     std::string arrived;  // through the wire, not yet taken by the receiving terminal
     int64_t wireFreeNs = 0;
 
     int room() const {
         if (!arrived.empty()) return 0;  // the receiver is full: hold the line
-        return PacingRelay::kFifoBytes - static_cast<int>(fifo.size());
+        return fifoBytes - static_cast<int>(fifo.size());
     }
     void take(int64_t now, int64_t characterNs) {
-        uint8_t buffer[PacingRelay::kFifoBytes];
+        uint8_t buffer[PacingRelay::kMaxFifoBytes];
         const int want = room();
         if (want <= 0) return;
         const ssize_t n = ::read(from, buffer, static_cast<size_t>(want));
@@ -104,8 +106,14 @@ PacingRelay::~PacingRelay() {
 }
 
 bool PacingRelay::start(const std::string& programLink, const std::string& devicePath,
-                        int deviceBaud, double charactersPerSecond, std::string* error) {
+                        int deviceBaud, double charactersPerSecond, std::string* error,
+                        int fifoBytes) {
     stop();
+    if (fifoBytes < 1 || fifoBytes > kMaxFifoBytes) {
+        *error = "FIFO of " + std::to_string(fifoBytes) + " bytes";
+        return false;
+    }
+    fifoBytes_ = fifoBytes;
     characterNs_ = static_cast<int64_t>(1e9 / charactersPerSecond);
     programMaster_ = posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK);
     if (programMaster_ < 0 || grantpt(programMaster_) != 0 || unlockpt(programMaster_) != 0) {
@@ -150,7 +158,8 @@ void PacingRelay::stop() {
 }
 
 void PacingRelay::run() {
-    Lane lanes[2] = {{programMaster_, device_, {}, {}, 0}, {device_, programMaster_, {}, {}, 0}};
+    Lane lanes[2] = {{programMaster_, device_, fifoBytes_, {}, {}, 0},
+                     {device_, programMaster_, fifoBytes_, {}, {}, 0}};
     while (running_) {
         int64_t now = nowNs();
         for (Lane& lane : lanes) {

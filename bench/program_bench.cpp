@@ -3,22 +3,18 @@
 //
 // The loader here is an ideal one: it acknowledges each binary record 1 ms
 // after its last byte (its programming latency) and does nothing else. The
-// bound is what the protocol allows on that line: for every record the
-// re-blocking produces, its bytes on the wire ("S", the type digit, the count
-// byte and the count bytes), the acknowledgement byte back and the 1 ms, at
-// 8 data bits and two stop bits. Headline counter of_bound: bound time over
-// the download's virtual time (1.0 is a line that never waits for the
-// programmer). Targets: 0.97 at 115200 baud, 0.95 at the 923076 baud of the
-// USB adapter, where the 1 ms weighs more and every turn of the programmer
-// shows. The simulated line counts a character in whole microseconds, rounded
-// down, so a ratio a little above 1.0 at 115200 baud is that rounding.
+// bound (program_bound.h) is what the protocol allows on that line. Headline counter of_bound:
+// bound time over the download's virtual time (1.0 is a line that never waits for the programmer).
+// Targets: 0.97 at 115200 baud, 0.95 at the 923076 baud of the USB adapter, where the 1 ms weighs
+// more and every turn of the programmer shows. The simulated line counts a character in whole
+// microseconds, rounded down, so a ratio a little above 1.0 at 115200 baud is that rounding.
 
 #include "chipwright/loader/loader_program.h"
-#include "chipwright/loader/reblock.h"
 #include "chipwright/loader/srecord.h"
 #include "platform/serial_device.h"
 #include "platform/sim_serial.h"
 #include "platform/virtual_runtime.h"
+#include "program_bound.h"
 
 #include <benchmark/benchmark.h>
 
@@ -31,7 +27,6 @@ namespace {
 
 constexpr int kCom = 1;
 constexpr int64_t kLoaderLatencyUs = 1000;  // programming one record
-constexpr double kBitsPerByte = 11.0;       // start, 8 data, two stop bits
 constexpr uint32_t kFileAddress = 0x040000;
 constexpr int kFileRecords = 4096;  // 64 KiB in the 16-byte records linkers write
 constexpr size_t kRecordBytes = 16;
@@ -89,28 +84,6 @@ std::string WriteProgramFile(const std::filesystem::path& dir) {
     return path.string();
 }
 
-// Bound time in seconds and data bytes of the records block transfer sends.
-struct Bound {
-    double seconds = 0;
-    double dataBytes = 0;
-};
-
-Bound ProtocolBound(const std::string& path, int baud) {
-    std::ifstream in(path, std::ios::binary);
-    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    Bound bound;
-    const auto blocked = chipwright::ReblockRecords(text, "0");
-    if (!blocked) return bound;
-    for (const std::string& line : blocked->records) {
-        const auto record = chipwright::ParseRecord(line);
-        const double wire = 2.0 + 1.0 + (line.size() - 4) / 2.0;  // "S", digit, count, rest
-        bound.seconds += (wire + 1.0) * kBitsPerByte / baud + kLoaderLatencyUs / 1e6;
-        if (record && chipwright::ClassifyLine(line) == chipwright::LineKind::Data)
-            bound.dataBytes += static_cast<double>(record->data.size());
-    }
-    return bound;
-}
-
 // Arg: the line rate.
 void BM_ProgFileBlockTransfer(benchmark::State& state) {
     const int baud = static_cast<int>(state.range(0));
@@ -136,7 +109,8 @@ void BM_ProgFileBlockTransfer(benchmark::State& state) {
         ok = ok && engine.ProgFile(request).outcome == chipwright::ProgFileOutcome::Completed;
         virtualSeconds = static_cast<double>(runtime.nowUs() - start) / 1e6;
     }
-    const Bound bound = ProtocolBound(path, baud);
+    const benchsupport::ProgramBound bound =
+        benchsupport::ProtocolBound(path, baud, kLoaderLatencyUs);
     std::filesystem::remove_all(dir);
     if (!ok) state.SkipWithError("the download failed");
     state.counters["data_Bps"] = bound.dataBytes / virtualSeconds;

@@ -12,6 +12,7 @@ constexpr int kMaxUclk = 64;               // far above any crystal the family r
 constexpr size_t kMaxStampLength = 64;     // a ROM stamp is a short text
 constexpr long long kMaxDeviceCode = 999;  // the table says which exist
 constexpr long long kMaxRecord = 1'000'000'000;
+constexpr long long kMaxRecordUs = 10'000'000;  // far beyond the programmer's 2 s per record
 
 platform::Status failed(std::string reason) {
     return platform::Status::failed(std::move(reason));
@@ -45,6 +46,9 @@ OptionTable optionTable(ChipCommandLine& cl) {
                  cl.dumpFile),
             text("--loader-version", "TEXT", "flash loader version text", o.loaderVersion),
             flag("--old-loader", "flash loader without version query", o.oldLoader),
+            integer("--record-us", "N",
+                    "loader answers a download record N microseconds after its last byte", 0,
+                    kMaxRecordUs, [&o](long long n) { o.recordUs = n; }),
             integer("--seed", "N", "seed of the line noise (default 1)", 0, kMaxSeed,
                     [&o](long long n) { o.noiseSeed = static_cast<uint32_t>(n); }),
             heading("faults:"),

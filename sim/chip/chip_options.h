@@ -44,6 +44,9 @@ struct ChipOptions {
     std::string loaderVersion = "FLASHLOADER V2.3";
     // An old loader: no version query, text records only, no binary read.
     bool oldLoader = false;
+    // Flash loader: time from a download record's last byte to its answer;
+    // unset, the flash's own (per byte of the record plus a turn-around).
+    std::optional<int64_t> recordUs;
 };
 
 // Done when the options describe a chip the simulator can play.

@@ -38,6 +38,7 @@ std::string describe(const sim::ChipSimulator& chip) {
     if (o.faults.wrongAck) text += ", wrong acknowledgements";
     if (o.faults.noiseOneIn > 0) text += ", noise 1/" + std::to_string(o.faults.noiseOneIn);
     if (o.oldLoader) text += ", old loader";
+    if (o.recordUs) text += ", " + std::to_string(*o.recordUs) + " us per record";
     if (o.faults.refuseRecord > 0)
         text += ", refuses record " + std::to_string(o.faults.refuseRecord);
     if (o.faults.noAckRecord > 0)

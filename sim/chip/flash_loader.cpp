@@ -403,7 +403,9 @@ private:
         const bool end = ok && (type == '7' || type == '8' || type == '9');
         if (!ok) chip_.log("loader: record " + std::to_string(record) + " refused: " + why);
         mode_ = Mode::Busy;
-        after(kProgramByteUs * int64_t(raw.size()) + kCommandUs, [this, ok, end] {
+        const int64_t us =
+            options().recordUs.value_or(kProgramByteUs * int64_t(raw.size()) + kCommandUs);
+        after(us, [this, ok, end] {
             mode_ = end ? Mode::Command : Mode::Download;
             if (end) chip_.log("loader: end record, " + std::to_string(records_) + " records");
             chip_.send(ok ? kAck : kRefuse);

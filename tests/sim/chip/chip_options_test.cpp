@@ -57,14 +57,15 @@ TEST(ChipCommandLine, HelpNeedsNothingElseAndListsEveryOption) {
     for (const char* option :
          {"--port PATH", "--device CODE", "--id HEX", "--stamp TEXT", "--stamp-at HEX", "--echo",
           "--uclk N", "--autobaud", "--log FILE", "--trace FILE", "--seed N", "--silent",
-          "--no-prompt", "--wrong-ack", "--noise N"})
+          "--no-prompt", "--wrong-ack", "--noise N", "--record-us N"})
         EXPECT_NE(help.find(option), std::string::npos) << option;
 }
 
 TEST(ChipCommandLine, LoaderOptionsAndFlashDump) {
     const auto parsed = parseChipCommandLine(
         split("--port p --device 13 --old-loader --loader-version V9 --refuse-record 12 "
-              "--no-ack-record 3 --stall bcH --loader-message erasing_bank_0 --dump /tmp/f.bin"));
+              "--no-ack-record 3 --stall bcH --loader-message erasing_bank_0 --dump /tmp/f.bin "
+              "--record-us 1000"));
     ASSERT_TRUE(parsed) << parsed.reason();
     const ChipOptions& o = parsed->options;
     EXPECT_TRUE(o.oldLoader);
@@ -74,12 +75,14 @@ TEST(ChipCommandLine, LoaderOptionsAndFlashDump) {
     EXPECT_EQ(o.faults.stalledCommands, "bcH");
     EXPECT_EQ(o.faults.loaderMessage, "erasing bank 0");
     EXPECT_EQ(parsed->dumpFile, "/tmp/f.bin");
+    EXPECT_EQ(o.recordUs, 1000);
 
     const auto plain = parseChipCommandLine(split("--port p --device 13"));
     ASSERT_TRUE(plain) << plain.reason();
     EXPECT_FALSE(plain->options.oldLoader);
     EXPECT_EQ(plain->options.faults.refuseRecord, 0);
     EXPECT_TRUE(plain->dumpFile.empty());
+    EXPECT_FALSE(plain->options.recordUs);
 }
 
 TEST(ChipCommandLine, StampFromTableOrWithAddress) {
@@ -119,6 +122,7 @@ TEST(ChipCommandLine, RefusesBadLinesWithAReason) {
         {"--port p --device 8 --refuse-record 0", "--refuse-record needs a whole number from 1"},
         {"--port p --device 8 --no-ack-record x", "--no-ack-record needs a whole number"},
         {"--port p --device 8 --loader-message a@b", "must not hold @"},
+        {"--port p --device 8 --record-us 10000001", "--record-us needs a whole number from 0"},
     };
     for (const Case& c : cases) {
         const auto parsed = parseChipCommandLine(split(c.line));

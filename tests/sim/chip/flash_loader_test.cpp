@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <ostream>
 
 using namespace chiptest;
@@ -249,6 +250,51 @@ INSTANTIATE_TEST_SUITE_P(Forms, FlashLoaderDownload, ::testing::Values(true, fal
                          [](const ::testing::TestParamInfo<bool>& info) {
                              return info.param ? "Binary" : "Text";
                          });
+
+namespace {
+
+struct RecordTimeCase {
+    const char* name;
+    std::optional<int64_t> recordUs;
+    int64_t answerUs;  // from the record's last byte to its acknowledgement
+};
+
+void PrintTo(const RecordTimeCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class FlashLoaderRecordTime : public ::testing::TestWithParam<RecordTimeCase> {};
+
+// Time from sending a 5-byte data record until its acknowledgement is in.
+int64_t recordAnswerUs(std::optional<int64_t> recordUs) {
+    sim::ChipOptions o = loaderDevice();
+    o.recordUs = recordUs;
+    LoaderLink link(o);
+    link.enterFlashMode();
+    link.send("n");
+    link.send("HEXDWL\r");
+    const int64_t sent = link.rt.nowUs();
+    const Bytes record = onWire(srec('2', 0x0C0000, {1, 2, 3, 4, 5}), true);
+    link.port->write(record.data(), static_cast<int>(record.size()));
+    EXPECT_TRUE(link.rt.runUntil([&] { return link.port->bytesReceived() > 0; }, 1000));
+    EXPECT_EQ(link.readAll(), Bytes{0x06});
+    return link.rt.nowUs() - sent;
+}
+
+}  // namespace
+
+// Against an answer at once, the difference is the loader's own time.
+TEST_P(FlashLoaderRecordTime, AnswersARecordAfterItsProgrammingTime) {
+    const int64_t atOnce = recordAnswerUs(0);
+    EXPECT_EQ(recordAnswerUs(GetParam().recordUs) - atOnce, GetParam().answerUs);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Times, FlashLoaderRecordTime,
+    ::testing::Values(RecordTimeCase{"FlashOwnPerByteAndTurnAround", std::nullopt, 10 * 15 + 2000},
+                      RecordTimeCase{"OneMillisecondGiven", 1000, 1000},
+                      RecordTimeCase{"LongerThanTheFlashGiven", 4000, 4000}),
+    [](const ::testing::TestParamInfo<RecordTimeCase>& info) { return info.param.name; });
 
 TEST(FlashLoader, DownloadWithoutEndRecordEndsAtACarriageReturn) {
     LoaderLink link(loaderDevice());
