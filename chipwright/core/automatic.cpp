@@ -203,7 +203,6 @@ void Sequencer::Box(std::string caption, std::string text) const {
 
 void Sequencer::BeginRun() {
     autoMode_ = true;
-    runCoded_ = false;
     autoModeStartMs_ = link_.TimeOfDayMs();
 }
 
@@ -214,7 +213,7 @@ std::string Sequencer::TimeForAutomaticMode() const {
 
 void Sequencer::StopRun() {
     autoMode_ = false;
-    if (unattended_ && !runCoded_ && !quitDone_) Quit();
+    if (unattended_ && !quitDone_) Quit();
 }
 
 // ---- result codes and quitting ---------------------------------------------------------
@@ -226,7 +225,6 @@ void Sequencer::WriteResultLine(const std::string& line) const {
 }
 
 void Sequencer::RecordResult(int code, ResultForm form) {
-    runCoded_ = true;
     const ResultAction a = chipwright::RecordResult(result_, code, form);
     if (a.line) WriteResultLine(*a.line);
     Emit(event::Result{code});

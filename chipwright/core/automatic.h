@@ -124,8 +124,9 @@ public:
     // "Time for Automatic Mode : " and the time since BeginRun.
     std::string TimeForAutomaticMode() const;
     // A step of automatic mode failed or stopped: the run is over. An
-    // unattended run that stopped without any code quits (Quit leaves code
-    // 4): nobody is there to close it. A code's own form decides otherwise.
+    // unattended run quits whatever the form of its code (a run without a
+    // code leaves 4): nobody is there to close it, and a caller waiting for
+    // the process would wait for ever.
     void StopRun();
 
     // The first outcome with a code goes to the result file (-E).
@@ -152,7 +153,6 @@ private:
     bool unattended_ = false;
     bool portGiven_ = false;
     bool quitDone_ = false;
-    bool runCoded_ = false;        // an outcome of the running automatic mode had a code
     int64_t autoModeStartMs_ = 0;  // AutoModeStart, ms since midnight
 };
 

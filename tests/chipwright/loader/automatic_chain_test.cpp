@@ -331,8 +331,9 @@ const FailureCase kFailures[] = {
      "Blank Check aborted - timeout"},
     {"ChipEraseTimeoutRecordsTwo", Fault::ChipEraseStalls, true, "code=2\n", true, "",
      "Chip-erase FAILED !"},
-    // Code 3 is recorded without quitting, also with -Q.
-    {"RefusedProgrammingRecordsThree", Fault::ProgramRefused, true, "code=3\n", false, "", ""},
+    // Code 3's form never quits, but an unattended run that stopped ends.
+    {"RefusedProgrammingRecordsThreeAndEndsAnUnattendedRun", Fault::ProgramRefused, true,
+     "code=3\n", true, "", ""},
     {"RefusedProgrammingDoesNotQuitWithoutQ", Fault::ProgramRefused, false, "code=3\n", false, "",
      ""},
     {"SilentLoaderAtTheApplicationCallStopsWithoutCode", Fault::SilentAtCall, false, "", false, "",

@@ -81,7 +81,6 @@ struct FailureCase {
     QStringList extraArgs;  // before the file
     const char* code;
     const char* logged;
-    bool quits;
 };
 
 void PrintTo(const FailureCase& c, std::ostream* os) {
@@ -89,19 +88,18 @@ void PrintTo(const FailureCase& c, std::ostream* os) {
 }
 
 const FailureCase kFailures[] = {
-    {"NoReply", {"--silent"}, {}, "code=6\n", "There was no reply !", true},
+    {"NoReply", {"--silent"}, {}, "code=6\n", "There was no reply !"},
     // -F skips the start characters, so the boot ROM works and the loader is the one silent.
     {"NoPrompt",
      {"--no-prompt"},
      {"-F"},
      "code=7\n",
-     "Cannot find flashloader (no prompt received) !",
-     true},
+     "Cannot find flashloader (no prompt received) !"},
     // The result never comes: no code of its own, so the run ends with Quit's.
-    {"BlankCheck", {"--stall", "b"}, {}, "code=4\n", "Blank Check aborted - timeout", true},
-    // Codes 3 are recorded without quitting.
-    {"RefusedRecord", {"--refuse-record", "3"}, {}, "code=3\n", "Loading ERROR !", false},
-    {"TimeOut", {"--no-ack-record", "2"}, {}, "code=3\n", "Loading ERROR !", false},
+    {"BlankCheck", {"--stall", "b"}, {}, "code=4\n", "Blank Check aborted - timeout"},
+    // Code 3's form never quits, but an unattended run that stopped ends.
+    {"RefusedRecord", {"--refuse-record", "3"}, {}, "code=3\n", "Loading ERROR !"},
+    {"TimeOut", {"--no-ack-record", "2"}, {}, "code=3\n", "Loading ERROR !"},
 };
 
 class AutomaticFailure : public AutomaticE2E, public ::testing::WithParamInterface<FailureCase> {};
@@ -115,11 +113,10 @@ TEST_P(AutomaticFailure, LeavesTheStagesCode) {
     startProgram(args, Screen::None);
     EXPECT_EQ(waitForFile(dir.filePath("res.txt")), c.code) << output.toStdString();
     EXPECT_TRUE(waitForOutput(c.logged)) << output.toStdString();
-    if (c.quits) {
-        // waitForFinished is false for a program that has already ended.
-        EXPECT_TRUE(app.state() == QProcess::NotRunning || app.waitForFinished(kRunMs))
-            << "the program did not quit by itself";
-    }
+    // Every stage ends the unattended run; waitForFinished is false for a
+    // program that has already ended.
+    EXPECT_TRUE(app.state() == QProcess::NotRunning || app.waitForFinished(kRunMs))
+        << "the program did not quit by itself";
     EXPECT_FALSE(output.contains("Automode finished.")) << output.toStdString();
 }
 

@@ -82,13 +82,13 @@ TEST_F(ProgramPageTest, AMissingFileRecordsCodeSixWithoutQuitting) {
     EXPECT_FALSE(form->quitDone());
 }
 
-// The end of an automatic run: code 0 and quit after a completed download,
-// the failure's code without quitting otherwise.
+// The end of an unattended automatic run: code 0 after a completed download,
+// the failure's code otherwise; either way the run ends.
 struct AutoEndCase {
     const char* name;
     int refuseRecord;
     const char* code;
-    bool quits;
+    bool programmed;
     const char* line;
 };
 
@@ -110,9 +110,9 @@ TEST_P(AutomaticEnd, TheRunEndsWithTheDownloadsCode) {
     control<QPushButton>("FFProgFileButton")->click();
     EXPECT_TRUE(logged(c.line));
     EXPECT_EQ(readFile("res.txt").substr(0, 6), c.code);
-    EXPECT_EQ(form->quitDone(), c.quits);
+    EXPECT_TRUE(form->quitDone());
     EXPECT_FALSE(form->sequencer().autoMode());
-    EXPECT_EQ(!control<QLabel>("StatusProgramFlashImage")->isHidden(), c.quits);
+    EXPECT_EQ(!control<QLabel>("StatusProgramFlashImage")->isHidden(), c.programmed);
 }
 
 INSTANTIATE_TEST_SUITE_P(
