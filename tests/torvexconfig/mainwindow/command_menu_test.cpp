@@ -3,6 +3,7 @@
 #include "harness.h"
 #include "platform/gui/radio_group.h"
 #include "sim/stator/status_word.h"
+#include "tests/torvexconfig/start_script.h"
 #include "torvexconfig/link/start_dialog.h"
 #include "torvexconfig/link/stator_connection.h"
 #include "torvexconfig/mainwindow/application.h"
@@ -45,11 +46,7 @@ struct CommandMenuTest : ::testing::Test {
         stator = world.stators.back().get();
         world.serial.attach(1, *stator);
         app = std::make_unique<TorvexApplication>(world.context());
-        world.dialogs.modalScripts["Form_Start"] = [](QDialog& d) {
-            auto& start = static_cast<TForm_Start&>(d);
-            start.RadioGroup1->click(0);
-            start.BitBtn1Click();
-        };
+        PickFirstSerialPortAtStart(world.dialogs);
         app->start();
         ASSERT_TRUE(connection().ComOpen);
         world.runtime.advance(1000);

@@ -3,6 +3,7 @@
 // screenshot: command_shot speed|rz2 [seconds] (default 5), then it quits.
 #include "harness.h"
 #include "platform/gui/radio_group.h"
+#include "tests/torvexconfig/start_script.h"
 
 #include "torvexconfig/link/start_dialog.h"
 #include "torvexconfig/mainwindow/application.h"
@@ -24,11 +25,7 @@ int main(int argc, char** argv) {
     TorvexWorld world;
     world.addStator(1, 4711);
     torvex::TorvexApplication program(world.context());
-    world.dialogs.modalScripts["Form_Start"] = [](QDialog& d) {
-        auto& start = static_cast<torvex::TForm_Start&>(d);
-        start.RadioGroup1->click(0);
-        start.BitBtn1Click();
-    };
+    PickFirstSerialPortAtStart(world.dialogs);
     program.Form1().move(0, 0);
     program.start();
     world.runtime.advance(1500);

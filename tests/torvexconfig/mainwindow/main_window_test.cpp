@@ -2,6 +2,7 @@
 #include "harness.h"
 #include "platform/gui/radio_group.h"
 #include "platform/gui/time_plot.h"
+#include "tests/torvexconfig/start_script.h"
 #include "torvexconfig/candata/can_graph_window.h"
 #include "torvexconfig/candata/can_setup_window.h"
 #include "torvexconfig/link/com_setup_dialog.h"
@@ -39,11 +40,7 @@ struct MainWindowTest : ::testing::Test {
     StatorConnection& connection() { return app->connection(); }
     // Connects to the port the start dialog offers first.
     void connectSerial() {
-        world.dialogs.modalScripts["Form_Start"] = [](QDialog& d) {
-            auto& start = static_cast<TForm_Start&>(d);
-            start.RadioGroup1->click(0);
-            start.BitBtn1Click();
-        };
+        PickFirstSerialPortAtStart(world.dialogs);
         app->start();
     }
 };

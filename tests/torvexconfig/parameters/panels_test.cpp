@@ -2,6 +2,7 @@
 // parameter table as a named, tagged widget; user choices write at once,
 // program changes never do; the key filter; layout state from the form.
 #include "parameters/parameter_world.h"
+#include "tests/torvexconfig/start_script.h"
 
 #include "harness.h"
 #include "torvexconfig/link/start_dialog.h"
@@ -370,11 +371,7 @@ struct MainWindowParameters : ::testing::Test {
         world.serial.attach(1, *stator);
         app = std::make_unique<TorvexApplication>(world.context());
         form().DefaultConfiguration = path("defaultConf.ini");
-        world.dialogs.modalScripts["Form_Start"] = [](QDialog& d) {
-            auto& start = static_cast<TForm_Start&>(d);
-            start.RadioGroup1->click(0);
-            start.BitBtn1Click();
-        };
+        PickFirstSerialPortAtStart(world.dialogs);
         app->start();
         stator->log().clear();
     }

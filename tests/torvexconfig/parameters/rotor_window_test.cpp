@@ -4,6 +4,7 @@
 #include "harness.h"
 #include "platform/gui/radio_group.h"
 #include "sim/stator/state.h"
+#include "tests/torvexconfig/start_script.h"
 #include "torvexconfig/link/start_dialog.h"
 #include "torvexconfig/link/stator_connection.h"
 #include "torvexconfig/mainwindow/application.h"
@@ -48,11 +49,7 @@ struct RotorWindowTest : ::testing::Test {
         r.ratedTorque2 = 3000.0;
         r.serialNo = 4711;
         app = std::make_unique<TorvexApplication>(world.context());
-        world.dialogs.modalScripts["Form_Start"] = [](QDialog& d) {
-            auto& start = static_cast<TForm_Start&>(d);
-            start.RadioGroup1->click(0);
-            start.BitBtn1Click();
-        };
+        PickFirstSerialPortAtStart(world.dialogs);
         app->start();
         ASSERT_TRUE(connection().ComOpen);
         stator->log().clear();

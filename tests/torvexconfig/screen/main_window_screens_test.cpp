@@ -2,6 +2,7 @@
 #include "harness.h"
 #include "platform/gui/radio_group.h"
 #include "platform/gui/time_plot.h"
+#include "tests/torvexconfig/start_script.h"
 #include "torvexconfig/link/start_dialog.h"
 #include "torvexconfig/link/stator_connection.h"
 #include "torvexconfig/mainwindow/application.h"
@@ -25,11 +26,7 @@ struct MainWindowScreens : ::testing::Test {
     void SetUp() override {
         stator = &world.addStator(1, 10001);
         app = std::make_unique<TorvexApplication>(world.context());
-        world.dialogs.modalScripts["Form_Start"] = [](QDialog& d) {
-            auto& start = static_cast<TForm_Start&>(d);
-            start.RadioGroup1->click(0);
-            start.BitBtn1Click();
-        };
+        PickFirstSerialPortAtStart(world.dialogs);
         app->start();
         ASSERT_TRUE(connection().ComOpen);
         world.runtime.advance(1000);

@@ -4,6 +4,7 @@
 #include "platform/gui/radio_group.h"
 #include "sim/dmm/dmm_sim.h"
 #include "sim/dmm/stator_wiring.h"
+#include "tests/torvexconfig/start_script.h"
 #include "torvexconfig/link/start_dialog.h"
 #include "torvexconfig/mainwindow/application.h"
 #include "torvexconfig/mainwindow/main_window.h"
@@ -35,11 +36,7 @@ struct ProductionApp {
         // The second port's dialog: second list entry, COM2.
         world.writeFile("conf2.txt", "1\r\n1\r\n8\r\n");
         app = std::make_unique<torvex::TorvexApplication>(world.context({"-test"}));
-        world.dialogs.modalScripts["Form_Start"] = [](QDialog& d) {
-            auto& start = static_cast<torvex::TForm_Start&>(d);
-            start.RadioGroup1->click(0);
-            start.BitBtn1Click();
-        };
+        PickFirstSerialPortAtStart(world.dialogs);
         app->start();
         world.runtime.advance(1000);
         form().Open2->trigger();

@@ -3,6 +3,7 @@
 // (default 5), then it quits.
 #include "harness.h"
 #include "platform/gui/radio_group.h"
+#include "tests/torvexconfig/start_script.h"
 
 #include "torvexconfig/link/start_dialog.h"
 #include "torvexconfig/mainwindow/application.h"
@@ -24,11 +25,7 @@ int main(int argc, char** argv) {
     world.stators.push_back(std::make_unique<sim::stator::StatorSim>(world.runtime, options));
     world.serial.attach(1, *world.stators.back());
     torvex::TorvexApplication program(world.context());
-    world.dialogs.modalScripts["Form_Start"] = [](QDialog& d) {
-        auto& start = static_cast<torvex::TForm_Start&>(d);
-        start.RadioGroup1->click(0);
-        start.BitBtn1Click();
-    };
+    PickFirstSerialPortAtStart(world.dialogs);
     program.Form1().move(0, 0);
     program.start();
     world.runtime.advance(1500);

@@ -3,6 +3,7 @@
 // continuous modes, and the closing sequence with the polling handed back.
 #include "harness.h"
 #include "platform/gui/radio_group.h"
+#include "tests/torvexconfig/start_script.h"
 #include "torvexconfig/link/start_dialog.h"
 #include "torvexconfig/link/stator_connection.h"
 #include "torvexconfig/mainwindow/application.h"
@@ -44,11 +45,7 @@ struct TerminalTest : ::testing::Test {
     // Connected on COM1 with the read-all done; the status poll runs.
     void connect() {
         if (!app) create();
-        world.dialogs.modalScripts["Form_Start"] = [](QDialog& d) {
-            auto& start = static_cast<TForm_Start&>(d);
-            start.RadioGroup1->click(0);
-            start.BitBtn1Click();
-        };
+        PickFirstSerialPortAtStart(world.dialogs);
         app->start();
         ASSERT_TRUE(connection().ComOpen);
         world.runtime.advance(1000);

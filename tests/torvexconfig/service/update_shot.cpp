@@ -4,6 +4,7 @@
 #include "harness.h"
 #include "platform/gui/radio_group.h"
 #include "recording_starter.h"
+#include "tests/torvexconfig/start_script.h"
 
 #include "torvexconfig/link/start_dialog.h"
 #include "torvexconfig/mainwindow/application.h"
@@ -26,11 +27,7 @@ int main(int argc, char** argv) {
     context.programDir = "/opt/torvex/libexec/torvexconfig";
     context.processes = &starter;
     torvex::TorvexApplication program(context);
-    world.dialogs.modalScripts["Form_Start"] = [](QDialog& d) {
-        auto& start = static_cast<torvex::TForm_Start&>(d);
-        start.RadioGroup1->click(0);
-        start.BitBtn1Click();
-    };
+    PickFirstSerialPortAtStart(world.dialogs);
     program.Form1().move(0, 0);
     program.start();
     world.runtime.advance(1500);

@@ -4,6 +4,7 @@
 #include "harness.h"
 #include "platform/gui/radio_group.h"
 #include "recording_starter.h"
+#include "tests/torvexconfig/start_script.h"
 #include "torvexconfig/link/start_dialog.h"
 #include "torvexconfig/link/stator_connection.h"
 #include "torvexconfig/mainwindow/application.h"
@@ -53,11 +54,7 @@ struct UpdateTest : ::testing::Test {
         context.programDir = programDir;
         context.processes = &starter;
         app = std::make_unique<TorvexApplication>(context);
-        world.dialogs.modalScripts["Form_Start"] = [](QDialog& d) {
-            auto& start = static_cast<TForm_Start&>(d);
-            start.RadioGroup1->click(0);
-            start.BitBtn1Click();
-        };
+        PickFirstSerialPortAtStart(world.dialogs);
         app->start();
         ASSERT_TRUE(connection().ComOpen);
         world.runtime.advance(1000);
