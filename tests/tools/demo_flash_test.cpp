@@ -10,6 +10,8 @@
 #include "platform/text_format.h"
 #include "sim/chip/chip_simulator.h"
 #include "sim/chip/flash_layout.h"
+#include "sim/chip/flash_loader.h"
+#include "tests/sim/chip/chip_test_link.h"
 
 #include <gtest/gtest.h>
 
@@ -126,6 +128,34 @@ TEST(DemoFlashFirmware, LiesInTwoSectorsOfTheDefaultDevicesFlash) {
     EXPECT_EQ(touched, (std::vector<int>{4, 5}));
     EXPECT_TRUE(device.flash.front().contains(kSampleFirstAddress));
     EXPECT_TRUE(device.flash.front().contains(last));
+}
+
+// The download as the programmer runs it: the built loader written and called,
+// text records after "f" and "HEXDWL", only the lines the programmer sends.
+TEST(DemoFlashFirmware, DownloadsIntoTheSimulatedChipRecordByRecord) {
+    chiptest::ChipLink link(chiptest::device(kSampleDeviceCode));
+    const std::string loader = Built("brlfbus4.bin");
+    link.exchange(chiptest::writeRequest(0x040000, {loader.begin(), loader.end()}), 1000);
+    link.exchange(chiptest::callRequest(0x040000));
+    ASSERT_EQ(link.exchange(chiptest::bytesOf("V")), chiptest::bytesOf("F"));
+    link.exchange(chiptest::bytesOf("R"));
+    ASSERT_EQ(link.exchange(chiptest::bytesOf("\r")), chiptest::bytesOf(">"));
+    ASSERT_EQ(link.exchange(chiptest::bytesOf("f")), chiptest::bytesOf("data ...\r\n"));
+    ASSERT_EQ(link.exchange(chiptest::bytesOf("HEXDWL\r")), chiptest::bytesOf("HEXDWL"));
+
+    const std::vector<std::string> lines = Lines(Built(kSampleFileName));
+    int sent = 0;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const std::string line = lines[i].substr(0, lines[i].size() - 1);  // without CR
+        if (!chipwright::IsSentLine(line, true, i + 1 == lines.size())) continue;
+        ASSERT_EQ(link.exchange(chiptest::bytesOf(line + "\r")), Bytes{0x06}) << line;
+        ++sent;
+    }
+    EXPECT_EQ(sent, int(kSampleBytes / kSampleRecordBytes) + 1) << "data records and the end";
+    const auto c =
+        CompareDump(sim::flashImage(*link.chip), kSampleDeviceCode, SampleFirmwareText());
+    ASSERT_TRUE(c.ok()) << c.reason();
+    EXPECT_EQ(c->differing, 0u) << c->summary();
 }
 
 // A dump of device 8's flash (0C0000..0FFFFF) holding the sample, then changed.
