@@ -155,8 +155,9 @@ else
 fi
 compared=0
 if [[ -f "$dump" ]]; then
-    "$data" compare "$dump" "$firmware" "$DEVICE" | sed 's/^/demo-flash: flash: /' &&
-        compared=1 || true
+    if "$data" compare "$dump" "$firmware" "$DEVICE" | sed 's/^/demo-flash: flash: /'; then
+        compared=1
+    fi
 else
     echo "demo-flash: chip-sim wrote no flash dump"
 fi
