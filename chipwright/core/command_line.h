@@ -34,6 +34,7 @@ struct CommandLine {
     std::optional<std::string> attempts;  // -ATP=
     bool ignoreBlankResult = false;       // -ICE
     bool s5CheckOff = false;              // -S5
+    bool verify = false;                  // -VERIFY: read the programmed image back
     // -C: the call address of automatic mode (Edit17). Device selections empty
     // that field, so the caller puts this back after every one.
     std::optional<std::string> callAddress;

@@ -18,6 +18,10 @@ enum ResultCode : int {
     kResultNoReply = 6,
     kResultNotAccepted = 7,
     kResultTransferFailed = 8,
+    // The flash loader's outcomes under their own names (5 and 6 are shared).
+    kResultDownloadAborted = 5,
+    kResultProgramFileError = 6,
+    kResultVerifyFailed = 9,  // -VERIFY: the read-back differs from the files
 };
 
 // How an outcome treats -Q.

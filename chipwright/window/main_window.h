@@ -32,6 +32,8 @@ class RadioGroup;
 
 namespace chipwright {
 
+struct ProgFileResult;
+
 // Program-wide values of the window (the link's own state lives in LinkState,
 // the run's automatic mode and result in the Sequencer).
 struct ProgramState {
@@ -139,6 +141,15 @@ public:
     void DeviceTypeChange();
     void BaudrateChange();
     void CB_ExtFlash_enableClick();
+    // Page "External Flash": the bus registers, written inside Write Byte of
+    // the devices with an external bus; false when the last write failed.
+    bool Program_extFlash_Register();
+
+    // Page "Flash_Functions": programming (program_actions.cpp).
+    void FFProgFileButtonClick();
+    void FFProgWordButtonClick();
+    void Button17Click();  // Browse beside the program file
+    void Button19Click();  // Browse on the page "Automatic"
 
     // The first outcome with a code goes to the result file (-E).
     void RecordResult(int code, ResultForm form = ResultForm::QuitOnlyWhenWritten);
@@ -200,6 +211,9 @@ private:
     void LoaderOperation(bool running);
     void ApplyLoaderResult(const LoaderResult& r);
     ExtFlashSettings ExtFlashFromWidgets() const;
+    // Programming (program_actions.cpp).
+    void FinishProgFile(const ProgFileResult& r);
+    void ConnectProgramButtons();
 
     AppContext context_;
     ProgramState program_;

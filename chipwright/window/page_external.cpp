@@ -1,4 +1,6 @@
+#include "chipwright/loader/ext_flash.h"
 #include "main_window.h"
+#include "platform/text_format.h"
 #include "widget_helpers.h"
 
 #include <QGridLayout>
@@ -44,6 +46,8 @@ QWidget* TForm1::BuildExternalFlashPage() {
     csEnable->setVisible(false);
     QLineEdit* csErase = NewEdit(page, "CSErase", "0", 40);
     csErase->setEnabled(false);
+    grid->addWidget(new QLabel("Chip-select erase mark written:", page), kChipSelectCount + 2, 1, 1,
+                    3, Qt::AlignRight);
     grid->addWidget(csErase, kChipSelectCount + 2, 4);
     QLabel* note = new QLabel(
         "NOTE: only flash types with an embedded automatic algorithm of the QFL-Rx family "
@@ -53,6 +57,9 @@ QWidget* TForm1::BuildExternalFlashPage() {
     note->setWordWrap(true);
     grid->addWidget(note, kChipSelectCount + 3, 0, 1, 5);
     grid->setRowStretch(kChipSelectCount + 4, 1);
+    grid->setColumnStretch(5, 1);  // the columns stay together at the left
+    // Write Byte of the devices with an external bus sets the bus up first.
+    engine_->setBusRegisterWriter([this] { return Program_extFlash_Register(); });
     return page;
 }
 
@@ -91,6 +98,31 @@ ExtFlashSettings TForm1::ExtFlashFromWidgets() const {
         ext.awr[n] = ui_.AWR[n]->text().toStdString();
     }
     return ext;
+}
+
+// The register set-up: area 0 of the page through the boot ROM, each write
+// reporting for itself.
+bool TForm1::Program_extFlash_Register() {
+    auto* csEnable = findChild<QLineEdit*>("CSEnable");
+    auto* csErase = findChild<QLineEdit*>("CSErase");
+    csEnable->setText("0");
+    csErase->setText("0");
+    const auto plan = PlanExtFlashRegisters(ExtFlashFromWidgets());
+    if (!plan) {
+        Log("External Flash: " + plan.reason() + " - nothing written !");
+        return false;
+    }
+    const bool ok = RunExtFlashPlan(
+        *plan,
+        [this](const RegisterWrite& w) {
+            SetStatus(0, "Write byte");
+            return engine_->BSL_ZXK_Write(w.address, w.value);
+        },
+        [this](const BootRomResult& r) { sequencer_->RecordCodes(BootRomOp::WriteByte, r); });
+    csEnable->setText(QString::fromStdString(platform::formatHex(plan->csEnable, 2)));
+    if (plan->csErase)
+        csErase->setText(QString::fromStdString(platform::formatHex(*plan->csErase, 2)));
+    return ok;
 }
 
 }  // namespace chipwright

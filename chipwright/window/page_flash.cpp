@@ -24,13 +24,13 @@ const LoaderButton kLoaderButtons[] = {
     {"FFBlankCheckButton", "Blank Check", &TForm1::FFBlankCheckButtonClick},
     {"FFChipEraseButton", "Chip Erase", &TForm1::FFChipEraseButtonClick},
     {"FFSectorEraseButton", "Sector Erase", &TForm1::FFSectorEraseButtonClick},
-    {"FFProgFileButton", "Prog File", nullptr},
-    {"FFProgWordButton", "Prog 32Bit", nullptr},
+    {"FFProgFileButton", "Prog File", &TForm1::FFProgFileButtonClick},
+    {"FFProgWordButton", "Prog 32Bit", &TForm1::FFProgWordButtonClick},
     {"FFReadButton", "Read", &TForm1::FFReadButtonClick},
     {"FFReadFileButton", "Read to File(bin)", &TForm1::FFReadFileButtonClick},
     {"FFAutodetectButton", "Autodetect", &TForm1::FFAutodetectButtonClick},
     {"FFCallButton", "Call", &TForm1::FFCallButtonClick},
-    {"Button17", "Browse", nullptr},
+    {"Button17", "Browse", &TForm1::Button17Click},
 };
 }  // namespace
 
@@ -46,10 +46,14 @@ QWidget* TForm1::BuildFlashPage() {
                     [this, handler = b.handler] { (this->*handler)(); });
         grid->addWidget(button, row++, 0);
     }
+    // Browse chooses the programming file: it sits at the end of that file's row.
+    auto* browse = page->findChild<QPushButton*>("Button17");
+    grid->removeWidget(browse);
+    grid->addWidget(browse, 4, 3);
     // Part of the page, not shown: the loader's own flash identification.
     page->findChild<QPushButton*>("FFAutodetectButton")->setVisible(false);
     grid->addWidget(NewEdit(page, "FFSectorErase_NoEdit"), 3, 1);
-    grid->addWidget(NewEdit(page, "FFProgFile_FileEdit"), 4, 1, 1, 3);
+    grid->addWidget(NewEdit(page, "FFProgFile_FileEdit"), 4, 1, 1, 2);
     grid->addWidget(NewEdit(page, "FFProgWord_AddrEdit", "000000", 90), 5, 1);
     grid->addWidget(NewEdit(page, "FFProgWord_PatternEdit", "000000", 90), 5, 2);
     QLineEdit* count = NewEdit(page, "FFRead_CountEdit", "20", 60);

@@ -48,7 +48,11 @@ QWidget* TForm1::BuildOptionsPage() {
     grid->addWidget(
         NewCheck(page, "AutoDisconnect", "Automatically disconnect after Automode", true), 5, 0, 1,
         3);
-    grid->setRowStretch(6, 1);
+    // Off by default: the read-back doubles the time of a download.
+    grid->addWidget(NewCheck(page, "VerifyCheckBox",
+                             "Verify after programming (read the programmed ranges back)", false),
+                    6, 0, 1, 3);
+    grid->setRowStretch(7, 1);
 
     connect(changeWork, &QPushButton::clicked, this, [this] { Button21Click(); });
     connect(changeUser, &QPushButton::clicked, this, [this] { Button22Click(); });

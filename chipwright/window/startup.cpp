@@ -29,6 +29,7 @@ std::string Text(const QLineEdit* edit) {
 void TForm1::FormCreate() {
     link_->signalConfig().lines = SignalLines{};  // ONLINE on DTR, RESET on RTS
     ConnectMirrors(ui_);
+    ConnectProgramButtons();
     SetBaudrateList(true, 0);
     ShowSignalLines();
     SyncSignalsToLink();
@@ -131,6 +132,7 @@ void TForm1::ApplyCommandLine(const CommandLine& cl) {
     if (cl.attempts) SetText(ui_.AttemptsEdit, *cl.attempts);
     program_.ignoreBlankResult = cl.ignoreBlankResult;
     program_.s5CheckOff = cl.s5CheckOff;
+    if (cl.verify) findChild<QCheckBox*>("VerifyCheckBox")->setChecked(true);
     if (cl.callAddress) {
         program_.commandLineCallAddress = cl.callAddress;
         RestoreCallAddress();

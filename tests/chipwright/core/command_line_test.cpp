@@ -31,6 +31,9 @@ TEST(CommandLine, FlagsNeedTheirExactLength) {
     EXPECT_TRUE(Parse({"-psv"}).psv);
     EXPECT_TRUE(Parse({"-ICE"}).ignoreBlankResult);
     EXPECT_TRUE(Parse({"-usb"}).usbRates);
+    EXPECT_TRUE(Parse({"-Verify"}).verify);
+    EXPECT_FALSE(Parse({"-VERIFYX"}).verify);
+    EXPECT_FALSE(Parse({"-S5"}).verify);
 }
 
 TEST(CommandLine, PortIsOneDigit) {
