@@ -2,6 +2,8 @@
 #   make test    install what is missing, build, run the whole test suite
 #   make demo    install what is missing, build, run torvexconfig against the
 #                stator simulator on a pseudo-terminal (needs a display)
+#   make demo-flash  chipwright with the sample firmware against the chip simulator
+#                (needs a display); make demo-flash-unattended runs it without one
 #   make build   configure and build everything into build/
 #   make bench   build and run the benchmarks
 #   make install install into PREFIX (default /usr/local; DESTDIR is honoured)
@@ -35,7 +37,7 @@ ASAN_ENV = ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:strict_string_checks=1 \
            UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
            LSAN_OPTIONS=suppressions=$(CURDIR)/.ci/lsan.supp:print_suppressions=0
 
-.PHONY: test demo build bench install clean deps configure \
+.PHONY: test demo demo-flash demo-flash-unattended build bench install clean deps configure \
         check format check-format test-names tidy asan fuzz fuzz-short fuzz-build
 
 deps:
@@ -57,6 +59,19 @@ demo: deps
 	$(CMAKE_CONFIGURE)
 	cmake --build $(BUILD_DIR) -j$(JOBS) --target torvexconfig torvexconfig_help stator-sim
 	scripts/demo.sh $(BUILD_DIR)
+
+DEMO_FLASH_TARGETS = chipwright chip-sim demo_flash_data
+
+demo-flash: deps
+	scripts/demo-flash.sh --check-display
+	$(CMAKE_CONFIGURE)
+	cmake --build $(BUILD_DIR) -j$(JOBS) --target $(DEMO_FLASH_TARGETS)
+	scripts/demo-flash.sh $(BUILD_DIR)
+
+demo-flash-unattended: deps
+	$(CMAKE_CONFIGURE)
+	cmake --build $(BUILD_DIR) -j$(JOBS) --target $(DEMO_FLASH_TARGETS)
+	scripts/demo-flash.sh $(BUILD_DIR) --unattended
 
 bench: configure
 	cmake --build $(BUILD_DIR) -j$(JOBS) --target torvex_bench

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs a built tree into a temporary prefix and checks that it is laid out
 # as a desktop program: each program reachable from bin/ and finding its own
-# folder, the help pages and defaultConf.ini beside torvexconfig, chipwright in its flash folder,
+# folder, the help pages and defaultConf.ini beside torvexconfig, chipwright in its flash folder
+# with the loader images and sample firmware,
 # valid desktop files, every icon the desktop files name.
 # Usage: scripts/check-install.sh [BUILD_DIR]
 set -euo pipefail
@@ -40,6 +41,11 @@ for page in index.html 3.html; do
 done
 # The factory defaults parameter files are saved against, also beside the program.
 [[ -f "$program_dir/defaultConf.ini" ]] || fail "defaultConf.ini not installed beside torvexconfig"
+
+# The flash demo's data beside chipwright, where it reads its loader files.
+for file in brlfbus4.bin brlp1.bin sample-firmware.mhx; do
+    [[ -f "$program_dir/flash/$file" ]] || fail "flash/$file not installed beside chipwright"
+done
 
 # The simulators run from the installed tree.
 "$prefix/bin/stator-sim" --help >/dev/null || fail "installed stator-sim --help failed"

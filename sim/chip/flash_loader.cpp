@@ -1,6 +1,7 @@
 #include "flash_loader.h"
 
 #include "hex_text.h"
+#include "loader_image.h"
 
 #include <cctype>
 #include <optional>
@@ -459,10 +460,17 @@ std::unique_ptr<ChipProgram> makeFlashLoader(ChipSimulator& chip) {
 void installFlashLoader(ChipSimulator& chip) {
     chip.setProgramFactory([](ChipSimulator& c, uint32_t address) -> std::unique_ptr<ChipProgram> {
         if (address != loaderCallAddress(c.device())) return nullptr;
-        // RAM powers up as 00: only a written image starts.
-        for (uint8_t b : c.memory().read(address, 16))
-            if (b != 0) return makeFlashLoader(c);
-        return nullptr;
+        // Only a loader image made for this device, whole, starts: anything
+        // else (nothing written, another device's loader, a damaged write)
+        // leaves the chip silent, as real code would crash.
+        const std::vector<uint8_t> header = c.memory().read(address, kLoaderHeaderBytes);
+        const size_t body = size_t(header[12]) << 8 | header[13];
+        const std::vector<uint8_t> image = c.memory().read(address, kLoaderHeaderBytes + body);
+        if (const auto problem = loaderImageProblem(image, c.device())) {
+            c.log("call " + hexText(address, 6) + ": " + *problem);
+            return nullptr;
+        }
+        return makeFlashLoader(c);
     });
 }
 

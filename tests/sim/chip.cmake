@@ -9,6 +9,7 @@ add_core_test(sim_chip_tests
     ${CMAKE_CURRENT_LIST_DIR}/chip/chip_simulator_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/chip/chip_sim_program_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/chip/flash_loader_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/chip/loader_image_test.cpp
     LIBS sim_chip)
 add_dependencies(sim_chip_tests chip-sim)
 target_compile_definitions(sim_chip_tests PRIVATE CHIP_SIM="$<TARGET_FILE:chip-sim>")

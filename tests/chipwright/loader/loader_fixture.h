@@ -8,6 +8,7 @@
 #include "sim/chip/chip_simulator.h"
 #include "sim/chip/flash_layout.h"
 #include "sim/chip/flash_loader.h"
+#include "sim/chip/loader_image.h"
 
 #include <gtest/gtest.h>
 #include <QTemporaryDir>
@@ -38,7 +39,8 @@ public:
         });
         engine.SelectDevice(options.deviceCode);
         const uint32_t at = sim::loaderCallAddress(chip.device());
-        chip.memory().store(at, 0x42);  // an image, so the loader starts
+        const std::vector<uint8_t> image = sim::loaderImageFor(options.deviceCode);
+        for (size_t i = 0; i < image.size(); ++i) chip.memory().store(at + uint32_t(i), image[i]);
         chip.call(at);
     }
 

@@ -7,6 +7,7 @@
 #include "chipwright/loader/loader_program.h"
 #include "chipwright/loader/srecord.h"
 #include "sim/chip/flash_layout.h"
+#include "sim/chip/loader_image.h"
 
 #include <gtest/gtest.h>
 
@@ -25,7 +26,9 @@ public:
     explicit ProgramBench(const sim::ChipOptions& options = ChipOf(8)) : b(options) {
         EXPECT_TRUE(b.connect().ok());
         const uint32_t at = sim::loaderCallAddress(b.chip.device());
-        b.writeFile("loader.bin", 64);
+        const std::vector<uint8_t> image = sim::loaderImageFor(b.chip.device().code);
+        std::ofstream(b.path("loader.bin"), std::ios::binary)
+            .write(reinterpret_cast<const char*>(image.data()), std::streamsize(image.size()));
         EXPECT_TRUE(b.engine.WriteFile(b.path("loader.bin"), at).ok());
         EXPECT_TRUE(b.engine.Call(at).ok());
         link().WaitUntilSent();  // the call address goes out at the boot ROM's rate

@@ -7,6 +7,7 @@
 #include "platform/virtual_runtime.h"
 #include "sim/chip/chip_simulator.h"
 #include "sim/chip/flash_layout.h"
+#include "sim/chip/loader_image.h"
 
 #include <QApplication>
 #include <QPushButton>
@@ -33,7 +34,9 @@ int main(int argc, char** argv) {
         if (s.number == 4 || s.number == 6) chip.memory().program(s.range.first, 0x00);
     serial.attach(3, chip);
     const std::string path = dir.path().toStdString();
-    std::ofstream(path + "/brlfbus4.bin", std::ios::binary) << std::string(64, '\x42');
+    const std::vector<uint8_t> loader = sim::loaderImageFor(8);
+    std::ofstream(path + "/brlfbus4.bin", std::ios::binary)
+        .write(reinterpret_cast<const char*>(loader.data()), std::streamsize(loader.size()));
 
     chipwright::TForm1 form(
         chipwright::AppContext{runtime, serial, dialogs, path, path, {"3", "-D8"}});

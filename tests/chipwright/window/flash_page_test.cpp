@@ -4,7 +4,9 @@
 
 #include "chipwright/core/device_table.h"
 #include "chipwright/window/widget_helpers.h"
+#include "platform/text_format.h"
 #include "sim/chip/flash_layout.h"
+#include "sim/chip/loader_image.h"
 #include "window_fixture.h"
 
 #include <QTabWidget>
@@ -20,8 +22,12 @@ protected:
         for (const sim::FlashSector& s : sim::flashSectors(c.device()))
             for (int n : dirtySectors)
                 if (s.number == n) c.memory().program(s.range.first, 0x00);
-        // Long enough to hold every device's call address.
-        writeFile(FindDevice(device)->loader.loaderFile, std::string(0x1000, '\x42'));
+        // The image's entry lies at the call address, above the load address on some devices.
+        const LoaderSide& l = FindDevice(device)->loader;
+        const uint32_t entry =
+            *platform::parseHex32(l.callAddress) - *platform::parseHex32(l.loadAddress);
+        const std::vector<uint8_t> image = sim::makeLoaderImage({{device}, entry, "loader"});
+        writeFile(l.loaderFile, std::string(image.begin(), image.end()));
         startWith({"3", "-D" + std::to_string(device)});
         ASSERT_TRUE(form->link().state().connected);
         control<QPushButton>("BootRomWriteFileButton")->click();

@@ -2,6 +2,7 @@
 // against the chip simulator.
 
 #include "chipwright/loader/srecord.h"
+#include "sim/chip/loader_image.h"
 #include "window_fixture.h"
 
 #include <QCheckBox>
@@ -16,7 +17,8 @@ protected:
     // Initialize leaves behind.
     void startInFlashMode(std::vector<std::string> arguments) {
         addChip(8);
-        writeFile("brlfbus4.bin", std::string(64, '\x42'));
+        const std::vector<uint8_t> image = sim::loaderImageFor(8);
+        writeFile("brlfbus4.bin", std::string(image.begin(), image.end()));
         startWith(std::move(arguments));
         ASSERT_TRUE(form->link().state().connected);
         control<QPushButton>("BootRomWriteFileButton")->click();

@@ -4,6 +4,7 @@
 #include "platform/com_map.h"
 #include "platform/qt_runtime.h"
 #include "platform/qt_serial_port.h"
+#include "sim/chip/loader_image.h"
 #include "tests/support/sim_process.h"
 
 #include <gtest/gtest.h>
@@ -108,8 +109,12 @@ TEST_F(ChipSimProgram, WritesTheFlashImageItProgrammedAtExit) {
     start({"--device", "8", "--dump", dump});
     auto port = openPort(9600);
     // Loader image into RAM, call it, flash mode, one word at the start of the flash.
-    EXPECT_EQ(exchange(*port, {0x01, 0x03, 0x00, 0x00, 0x04, 0x00, 0x01, 0x00, 0x42}, 4),
-              (Bytes{0xF1, 0x83, 0x42, 0x00}));
+    const Bytes loader = sim::loaderImageFor(8);
+    Bytes write{0x01, 0x03, 0x00, 0x00, 0x04, 0x00, uint8_t(loader.size()), 0x00};
+    write.insert(write.end(), loader.begin(), loader.end());
+    uint16_t sum = 0;
+    for (uint8_t b : loader) sum = uint16_t(sum + b);
+    EXPECT_EQ(exchange(*port, write, 4), (Bytes{0xF1, 0x83, uint8_t(sum), uint8_t(sum >> 8)}));
     EXPECT_EQ(exchange(*port, {0x01, 0x04, 0x00, 0x00, 0x04, 0x00}, 2), (Bytes{0xF1, 0x84}));
     EXPECT_EQ(exchange(*port, {'V'}, 1), (Bytes{'F'}));
     port->write(Bytes{'R'}.data(), 1);

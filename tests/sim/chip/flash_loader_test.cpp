@@ -3,6 +3,7 @@
 
 #include "sim/chip/flash_loader.h"
 #include "chip_test_link.h"
+#include "sim/chip/loader_image.h"
 
 #include <gtest/gtest.h>
 
@@ -42,9 +43,9 @@ Bytes onWire(const std::string& line, bool packed) {
 
 // A chip whose boot ROM got a loader image written and called, as the programmer does it.
 struct LoaderLink : ChipLink {
-    explicit LoaderLink(const sim::ChipOptions& o) : ChipLink(o) {
+    explicit LoaderLink(const sim::ChipOptions& options) : ChipLink(options) {
         const uint32_t at = sim::loaderCallAddress(chip->device());
-        exchange(writeRequest(at, {0x42, 0x10, 0x00, 0x01}));
+        exchange(writeRequest(at, sim::loaderImageFor(options.deviceCode)));
         exchange(callRequest(at));
     }
 
