@@ -31,6 +31,7 @@
 #include "platform/qt_runtime.h"
 #include "platform/qt_serial_port.h"
 #include "program_bound.h"
+#include "sim/chip/loader_image.h"
 #include "tests/support/sim_process.h"
 
 #include <benchmark/benchmark.h>
@@ -50,7 +51,6 @@ constexpr int kCom = 1;
 constexpr int kDeviceCode = 8;                 // ZX-K3: byte-command boot ROM at 9600 baud
 constexpr int kBootBaud = 9600;                // what the chip's terminal is set to
 constexpr uint32_t kLoaderAddress = 0x040000;  // the ZX-K3's loader address in RAM
-constexpr size_t kLoaderBytes = 64;            // chip-sim runs any image written there
 constexpr uint32_t kFlashFirst = 0x0C0000;     // ZX-K3 flash: 0C0000..0FFFFF
 constexpr size_t kFlashBytes = 0x40000;
 constexpr int64_t kRecordUs = 1000;        // the loader's latency per record
@@ -66,10 +66,11 @@ struct Files {
 Files WriteFiles(const QTemporaryDir& dir, size_t bytes) {
     Files f;
     f.loader = dir.filePath("loader.bin").toStdString();
-    std::vector<char> loader(kLoaderBytes);
-    for (size_t i = 0; i < loader.size(); ++i) loader[i] = static_cast<char>(i * 29 + 1);
+    // chip-sim runs only a loader image made for its device.
+    const std::vector<uint8_t> loader = sim::loaderImageFor(kDeviceCode);
     std::ofstream(f.loader, std::ios::binary)
-        .write(loader.data(), static_cast<std::streamsize>(loader.size()));
+        .write(reinterpret_cast<const char*>(loader.data()),
+               static_cast<std::streamsize>(loader.size()));
 
     f.data.resize(bytes);
     for (size_t i = 0; i < bytes; ++i) f.data[i] = static_cast<uint8_t>(i * 7 + (i >> 11));

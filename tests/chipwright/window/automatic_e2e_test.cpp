@@ -3,6 +3,7 @@
 // programs the file unattended, or leaves the code of the stage that failed.
 #include "chipwright/loader/srecord.h"
 #include "program_e2e_fixture.h"
+#include "sim/chip/loader_image.h"
 
 #include <ostream>
 
@@ -23,7 +24,9 @@ protected:
     void writeFiles() {
         QFile loader(dir.filePath("brlfbus4.bin"));
         ASSERT_TRUE(loader.open(QIODevice::WriteOnly));
-        loader.write(QByteArray(64, '\x42'));
+        const std::vector<uint8_t> image = sim::loaderImageFor(8);
+        loader.write(reinterpret_cast<const char*>(image.data()),
+                     static_cast<qint64>(image.size()));
         std::string text;
         for (int r = 0; r < kRecords; ++r) {
             std::vector<uint8_t> bytes(kRecordBytes);

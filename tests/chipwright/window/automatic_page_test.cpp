@@ -2,6 +2,7 @@
 // checks of "Automatic Mode", and a whole run as its status page shows it.
 
 #include "chipwright/loader/srecord.h"
+#include "sim/chip/loader_image.h"
 #include "window_fixture.h"
 
 #include <QTabWidget>
@@ -21,7 +22,8 @@ const char* const kStepImages[] = {
 class AutomaticPageTest : public WindowTest {
 protected:
     void writeProgram(const std::vector<uint8_t>& bytes) {
-        writeFile("brlfbus4.bin", std::string(64, '\x42'));
+        const std::vector<uint8_t> image = sim::loaderImageFor(8);
+        writeFile("brlfbus4.bin", std::string(image.begin(), image.end()));
         writeFile("fw.mhx", FormatDataRecord(3, kProgramAt, bytes) + "\r\nS804000000FB\r\n");
     }
     std::vector<std::string> shownImages() const {
