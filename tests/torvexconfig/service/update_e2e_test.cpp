@@ -6,6 +6,7 @@
 #include "harness.h"
 #include "platform/gui/radio_group.h"
 #include "platform/process.h"
+#include "sim/chip/loader_image.h"
 #include "tests/support/sim_process.h"
 #include "torvexconfig/link/start_dialog.h"
 #include "torvexconfig/link/stator_connection.h"
@@ -101,7 +102,9 @@ struct UpdateE2E : ::testing::Test {
     void writeFiles() {
         QFile loader(flashDir + "/brlfbus4.bin");
         ASSERT_TRUE(loader.open(QIODevice::WriteOnly));
-        loader.write(QByteArray(64, '\x42'));
+        const std::vector<uint8_t> image = sim::loaderImageFor(8);
+        loader.write(reinterpret_cast<const char*>(image.data()),
+                     static_cast<qint64>(image.size()));
         std::string text;
         for (int r = 0; r < kRecords; ++r) {
             std::vector<uint8_t> bytes(kRecordBytes);
