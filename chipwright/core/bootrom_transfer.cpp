@@ -84,10 +84,10 @@ BootRomResult BootRomEngine::WriteFile(const std::string& fileName, uint32_t add
         link_.Log("no File specified !");
         return done(Refused(BootRomStatus::NoFile));
     }
-    // Opened for writing too, as the loader files always were: a write-protected
-    // file is not taken.
+    // Read only: the installed loader files belong to root, and nothing is
+    // ever written to them.
     const std::string path = Resolve(fileName);
-    std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
+    std::ifstream file(path, std::ios::binary);
     if (!file) {
         link_.Log("File open error (" + fileName + ") !");
         link_.Log(TriedPath(path));
