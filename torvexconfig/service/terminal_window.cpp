@@ -9,6 +9,9 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
+#include <functional>
+#include <utility>
+
 namespace torvex {
 
 namespace {
@@ -68,22 +71,21 @@ TFormTerminal::TFormTerminal(ServiceTerminal& terminal, TerminalPicture& picture
 
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName("PopupMenu1");
-    const auto item = [this](const char* name, const char* caption,
-                             void (ServiceTerminal::*run)()) {
+    const auto item = [this](const char* name, const char* caption, std::function<void()> run) {
         QAction* a = PopupMenu1->addAction(caption);
         a->setObjectName(name);
-        connect(a, &QAction::triggered, this, [this, run] { (terminal_.*run)(); });
+        connect(a, &QAction::triggered, this, std::move(run));
         return a;
     };
     Specialinductivepowersupplysettings1 =
         item("Specialinductivepowersupplysettings1", kSupplyCaption,
-             &ServiceTerminal::Specialinductivepowersupplysettings1Click);
+             [this] { terminal_.Specialinductivepowersupplysettings1Click(); });
     ResetMaxMinValues1 =
-        item("ResetMaxMinValues1", kResetCaption, &ServiceTerminal::ResetMaxMinValues1Click);
-    Dauersuchlauf =
-        item("Dauersuchlauf", terminal_.searchCaption(), &ServiceTerminal::DauersuchlaufClick);
+        item("ResetMaxMinValues1", kResetCaption, [this] { terminal_.ResetMaxMinValues1Click(); });
+    Dauersuchlauf = item("Dauersuchlauf", terminal_.searchCaption(),
+                         [this] { terminal_.DauersuchlaufClick(); });
     DauerReadParameter = item("DauerReadParameter", terminal_.rotorCaption(),
-                              &ServiceTerminal::DauerReadParameterClick);
+                              [this] { terminal_.DauerReadParameterClick(); });
     Image1->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(Image1, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& at) { PopupMenu1->popup(Image1->mapToGlobal(at)); });
