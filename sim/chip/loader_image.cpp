@@ -35,12 +35,12 @@ std::string deviceList(uint32_t mask) {
 
 }  // namespace
 
-std::vector<uint8_t> makeLoaderImage(const LoaderImageSpec& spec) {
-    std::vector<uint8_t> out(spec.entryOffset, 0x00);
+std::vector<uint8_t> makeLoaderImage(const LoaderImageContents& contents) {
+    std::vector<uint8_t> out(contents.entryOffset, 0x00);
     uint32_t mask = 0;
-    for (int code : spec.deviceCodes)
+    for (int code : contents.deviceCodes)
         if (code >= 0 && code < kMaskBits) mask |= 1u << code;
-    const std::vector<uint8_t> body(spec.description.begin(), spec.description.end());
+    const std::vector<uint8_t> body(contents.description.begin(), contents.description.end());
     out.insert(out.end(), kLoaderImageMark, kLoaderImageMark + 4);
     out.push_back(kLoaderImageVersion);
     out.insert(out.end(), 3, 0x00);

@@ -24,14 +24,14 @@ constexpr uint32_t kLoaderHeaderBytes = 16;
 constexpr uint8_t kLoaderImageVersion = 1;
 constexpr char kLoaderImageMark[] = "FLDR";
 
-struct LoaderImageSpec {
+struct LoaderImageContents {
     std::vector<int> deviceCodes;
     uint32_t entryOffset = 0;  // where the header lies in the file: call minus load address
     std::string description;
 };
 
 // The bytes of a loader file.
-std::vector<uint8_t> makeLoaderImage(const LoaderImageSpec& spec);
+std::vector<uint8_t> makeLoaderImage(const LoaderImageContents& contents);
 
 // A valid image for one device, entry at the start: what tests write before a Call.
 std::vector<uint8_t> loaderImageFor(int deviceCode);
