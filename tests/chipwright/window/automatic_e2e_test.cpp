@@ -1,9 +1,8 @@
 // Automatic mode of the real program against chip-sim over a pseudo-terminal,
 // in real time and with no display: "chipwright 3 -D8 -Eres.txt -Q file.mhx"
 // programs the file unattended, or leaves the code of the stage that failed.
-#include "chipwright/loader/srecord.h"
 #include "program_e2e_fixture.h"
-#include "sim/chip/loader_image.h"
+#include "tests/support/flash_files.h"
 
 #include <ostream>
 
@@ -22,24 +21,10 @@ class AutomaticE2E : public ProgramE2E {
 protected:
     // The loader file the boot ROM gets, and a program file of kRecords records.
     void writeFiles() {
-        QFile loader(dir.filePath("brlfbus4.bin"));
-        ASSERT_TRUE(loader.open(QIODevice::WriteOnly));
-        const std::vector<uint8_t> image = sim::loaderImageFor(8);
-        loader.write(reinterpret_cast<const char*>(image.data()),
-                     static_cast<qint64>(image.size()));
-        std::string text;
-        for (int r = 0; r < kRecords; ++r) {
-            std::vector<uint8_t> bytes(kRecordBytes);
-            for (int i = 0; i < kRecordBytes; ++i)
-                bytes[static_cast<size_t>(i)] = static_cast<uint8_t>(r * 37 + i * 5 + 1);
-            data.insert(data.end(), bytes.begin(), bytes.end());
-            text +=
-                FormatDataRecord(3, kProgramAt + static_cast<uint32_t>(r * kRecordBytes), bytes) +
-                "\r\n";
-        }
-        QFile mhx(dir.filePath("fw.mhx"));
-        ASSERT_TRUE(mhx.open(QIODevice::WriteOnly));
-        mhx.write(QByteArray::fromStdString(text + "S804000000FB\r\n"));
+        ASSERT_TRUE(testsupport::WriteLoaderImage(dir.filePath("brlfbus4.bin"), 8));
+        data = testsupport::WriteProgramFile(dir.filePath("fw.mhx"), kProgramAt, kRecords,
+                                             kRecordBytes);
+        ASSERT_FALSE(data.empty());
     }
     QStringList unattended() const {
         return {"3", "-D8", "-Eres.txt", "-Q", dir.filePath("fw.mhx")};

@@ -2,11 +2,10 @@
 // the system starts it, the batch runs chipwright on the stator's COM number
 // against chip-sim over a pseudo-terminal, and the chip ends up holding the
 // chosen file. The configuration program itself stays on virtual time.
-#include "chipwright/loader/srecord.h"
 #include "harness.h"
 #include "platform/gui/radio_group.h"
 #include "platform/process.h"
-#include "sim/chip/loader_image.h"
+#include "tests/support/flash_files.h"
 #include "tests/support/sim_process.h"
 #include "torvexconfig/link/start_dialog.h"
 #include "torvexconfig/link/stator_connection.h"
@@ -100,23 +99,9 @@ struct UpdateE2E : ::testing::Test {
 
     // The loader the boot ROM gets beside the programmer, and the update file.
     void writeFiles() {
-        QFile loader(flashDir + "/brlfbus4.bin");
-        ASSERT_TRUE(loader.open(QIODevice::WriteOnly));
-        const std::vector<uint8_t> image = sim::loaderImageFor(8);
-        loader.write(reinterpret_cast<const char*>(image.data()),
-                     static_cast<qint64>(image.size()));
-        std::string text;
-        for (int r = 0; r < kRecords; ++r) {
-            std::vector<uint8_t> bytes(kRecordBytes);
-            for (int i = 0; i < kRecordBytes; ++i)
-                bytes[static_cast<size_t>(i)] = static_cast<uint8_t>(r * 41 + i * 3 + 7);
-            data.insert(data.end(), bytes.begin(), bytes.end());
-            const auto at = kProgramAt + static_cast<uint32_t>(r * kRecordBytes);
-            text += chipwright::FormatDataRecord(3, at, bytes) + "\r\n";
-        }
-        QFile mhx(file());
-        ASSERT_TRUE(mhx.open(QIODevice::WriteOnly));
-        mhx.write(QByteArray::fromStdString(text + "S804000000FB\r\n"));
+        ASSERT_TRUE(testsupport::WriteLoaderImage(flashDir + "/brlfbus4.bin", 8));
+        data = testsupport::WriteProgramFile(file(), kProgramAt, kRecords, kRecordBytes);
+        ASSERT_FALSE(data.empty());
     }
 
     std::string chipLog() const {
