@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/prctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -22,6 +23,12 @@ namespace {
 constexpr int64_t kIdleNs = 20'000'000;
 // Pause when a terminal reports a hang-up, so a gone device does not spin.
 constexpr int64_t kHangUpNs = 1'000'000;
+// A UART's bits leave on time; the kernel's default 50 us slack would hold
+// back each character's delivery.
+constexpr unsigned long kTimerSlackNs = 1000;
+// What a timed wake-up comes late by here, mostly; the end of a burst is
+// waited for on the CPU from this long before it.
+constexpr int64_t kLeadNs = 100'000;
 
 int64_t nowNs() {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(
@@ -91,6 +98,19 @@ struct Lane {
         const ssize_t n = ::write(to, arrived.data(), arrived.size());
         if (n > 0) arrived.erase(0, static_cast<size_t>(n));
     }
+    // The byte due next ends what the FIFO holds: the receiver's timing
+    // counts from it, so it is handed on at its time, not a wake-up later.
+    bool endsBurst() const { return fifo.size() == 1; }
+    void awaitBurstEnd(int64_t now) const {
+        if (!endsBurst() || fifo.front().first - now > kLeadNs) return;
+        while (nowNs() < fifo.front().first) {
+        }
+    }
+    // Nanoseconds until the relay must look again, kIdleNs when nothing is due.
+    int64_t wakeInNs(int64_t now) const {
+        const int64_t due = dueInNs(now);
+        return endsBurst() ? std::max<int64_t>(0, due - kLeadNs) : due;
+    }
     // Nanoseconds until something is due, kIdleNs when nothing is.
     int64_t dueInNs(int64_t now) const {
         if (!arrived.empty()) return kHangUpNs;
@@ -158,9 +178,11 @@ void PacingRelay::stop() {
 }
 
 void PacingRelay::run() {
+    ::prctl(PR_SET_TIMERSLACK, kTimerSlackNs);
     Lane lanes[2] = {{programMaster_, device_, fifoBytes_, {}, {}, 0},
                      {device_, programMaster_, fifoBytes_, {}, {}, 0}};
     while (running_) {
+        for (const Lane& lane : lanes) lane.awaitBurstEnd(nowNs());
         int64_t now = nowNs();
         for (Lane& lane : lanes) {
             lane.deliver(now);
@@ -170,7 +192,7 @@ void PacingRelay::run() {
         int64_t waitNs = kIdleNs;
         for (int i = 0; i < 2; ++i) {
             fds[i] = {lanes[i].from, static_cast<short>(lanes[i].room() > 0 ? POLLIN : 0), 0};
-            waitNs = std::min(waitNs, lanes[i].dueInNs(now));
+            waitNs = std::min(waitNs, lanes[i].wakeInNs(now));
         }
         const timespec wait{static_cast<time_t>(waitNs / 1'000'000'000),
                             static_cast<long>(waitNs % 1'000'000'000)};

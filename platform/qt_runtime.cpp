@@ -4,7 +4,13 @@
 #include <QCoreApplication>
 #include <QThread>
 
+#include <sys/timerfd.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <ctime>
+#include <system_error>
 
 namespace platform {
 
@@ -102,15 +108,21 @@ QtRuntime::QtRuntime() {
     clock_.start();
     idleWake_.setSingleShot(true);
     idleWake_.setTimerType(Qt::PreciseTimer);
-    callWake_.setSingleShot(true);
-    callWake_.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&callWake_, &QTimer::timeout, [this] {
-        runDueCalls();
-        armCallWake();
+    callWakeFd_ = timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
+    if (callWakeFd_ < 0) throw std::system_error(errno, std::generic_category(), "timerfd_create");
+    callWake_ = std::make_unique<QSocketNotifier>(callWakeFd_, QSocketNotifier::Read);
+    QObject::connect(callWake_.get(), &QSocketNotifier::activated, [this] {
+        uint64_t expirations = 0;
+        // Only clears the readable state; the count does not matter.
+        [[maybe_unused]] const ssize_t n = ::read(callWakeFd_, &expirations, sizeof expirations);
+        onCallWake();
     });
 }
 
-QtRuntime::~QtRuntime() = default;
+QtRuntime::~QtRuntime() {
+    callWake_.reset();
+    ::close(callWakeFd_);
+}
 
 int64_t QtRuntime::nowMs() const {
     return clock_.elapsed();
@@ -159,6 +171,22 @@ void QtRuntime::callAfterUs(int64_t us, std::function<void()> fn) {
     armCallWake();
 }
 
+void QtRuntime::setCallLeadUs(int64_t us) {
+    callLeadUs_ = std::max<int64_t>(us, 0);
+    armCallWake();
+}
+
+// Calls due within the lead are waited for here rather than by another wake.
+void QtRuntime::onCallWake() {
+    for (;;) {
+        runDueCalls();
+        if (calls_.empty() || calls_.begin()->first.first - nowUs() > callLeadUs_) break;
+        while (nowUs() < calls_.begin()->first.first) {
+        }
+    }
+    armCallWake();
+}
+
 void QtRuntime::runDueCalls() {
     while (!calls_.empty() && calls_.begin()->first.first <= nowUs()) {
         auto node = calls_.extract(calls_.begin());
@@ -166,12 +194,16 @@ void QtRuntime::runDueCalls() {
     }
 }
 
+// A zero time disarms a timerfd, so a call already due wakes after 1 ns.
 void QtRuntime::armCallWake() {
-    if (calls_.empty()) {
-        callWake_.stop();
-        return;
+    itimerspec at{};
+    if (!calls_.empty()) {
+        const int64_t wakeUs = calls_.begin()->first.first - callLeadUs_;
+        const int64_t ns = std::max<int64_t>((wakeUs - nowUs()) * 1000, 1);
+        at.it_value.tv_sec = static_cast<time_t>(ns / 1000000000);
+        at.it_value.tv_nsec = static_cast<long>(ns % 1000000000);
     }
-    callWake_.start(wakeDelayMs(calls_.begin()->first.first - nowUs()));
+    timerfd_settime(callWakeFd_, 0, &at, nullptr);
 }
 
 }  // namespace platform

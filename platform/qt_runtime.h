@@ -3,6 +3,7 @@
 #include "runtime.h"
 
 #include <QElapsedTimer>
+#include <QSocketNotifier>
 #include <QTimer>
 
 #include <map>
@@ -33,13 +34,24 @@ public:
     void sleep(int ms) override;
     void callAfterUs(int64_t us, std::function<void()> fn) override;
 
+    // The kernel wakes a timed call some tens of microseconds late. With a
+    // lead, the wake comes that much early and the rest is waited out on the
+    // CPU, so a simulated device answers at its microsecond; 0 (the default)
+    // leaves calls to the kernel's timers, which costs no CPU.
+    void setCallLeadUs(int64_t us);
+
 private:
     void runDueCalls();
+    void onCallWake();
     void armCallWake();
 
     QElapsedTimer clock_;
     QTimer idleWake_;
-    QTimer callWake_;
+    // Wakes the event loop for the next call at its microsecond: a simulated
+    // device answers 1 ms after a byte, not whenever a millisecond tick comes.
+    int callWakeFd_ = -1;
+    int64_t callLeadUs_ = 0;
+    std::unique_ptr<QSocketNotifier> callWake_;
     uint64_t sequence_ = 0;
     // Pending callAfterUs() work ordered by (due time in us, insertion order).
     std::multimap<std::pair<int64_t, uint64_t>, std::function<void()>> calls_;

@@ -80,7 +80,7 @@ int main(int argc, char** argv) {
 
     platform::QtRuntime runtime;
     platform::PtyHost host(runtime, trace);
-    const int rc = sim::servePty(kProgram, app, host, cl->port, [&] {
+    const int rc = sim::servePty(kProgram, app, runtime, host, cl->port, [&] {
         std::printf("%s: %s on %s (%s)\n", kProgram, describe(*chip).c_str(), cl->port.c_str(),
                     host.terminalPath().c_str());
         std::fflush(stdout);

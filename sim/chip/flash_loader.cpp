@@ -391,6 +391,9 @@ private:
     }
 
     void handleRecord(char type, const std::vector<uint8_t>& raw) {
+        // The answer counts from the record's last byte; storing it is part
+        // of the loader's time, not added to it.
+        const int64_t lastByteUs = chip_.runtime().nowUs();
         const int record = records_;
         if (record == 1) sendMessage();
         if (faults().noAckRecord == record) {
@@ -406,7 +409,7 @@ private:
         mode_ = Mode::Busy;
         const int64_t us =
             options().recordUs.value_or(kProgramByteUs * int64_t(raw.size()) + kCommandUs);
-        after(us, [this, ok, end] {
+        after(lastByteUs + us - chip_.runtime().nowUs(), [this, ok, end] {
             mode_ = end ? Mode::Command : Mode::Download;
             if (end) chip_.log("loader: end record, " + std::to_string(records_) + " records");
             chip_.send(ok ? kAck : kRefuse);

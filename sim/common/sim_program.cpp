@@ -2,6 +2,7 @@
 
 #include <QSocketNotifier>
 
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 #include <cerrno>
@@ -12,6 +13,13 @@
 namespace sim {
 
 namespace {
+
+// A device answers at its time, not up to the kernel's default 50 us later:
+// the simulated loader's 1 ms per record is measured against line rates.
+constexpr unsigned long kTimerSlackNs = 1000;
+// What a timed wake-up comes late by on a busy or virtual machine, mostly;
+// waited out on the CPU, at most this long per device answer.
+constexpr int64_t kCallLeadUs = 200;
 
 // Written by the handler, read on the event loop: the only safe way out of
 // a signal handler into Qt.
@@ -65,9 +73,12 @@ platform::Status quitOnSignals(QCoreApplication& app) {
     return platform::Status::done();
 }
 
-int servePty(const std::string& program, QCoreApplication& app, platform::PtyHost& host,
-             const std::string& linkPath, const std::function<void()>& ready) {
+int servePty(const std::string& program, QCoreApplication& app, platform::QtRuntime& runtime,
+             platform::PtyHost& host, const std::string& linkPath,
+             const std::function<void()>& ready) {
     if (platform::Status s = quitOnSignals(app); !s) return failStart(program, s.reason());
+    ::prctl(PR_SET_TIMERSLACK, kTimerSlackNs);
+    runtime.setCallLeadUs(kCallLeadUs);
     if (platform::Status s = host.open(linkPath); !s) return failStart(program, s.reason());
     ready();
     const int rc = app.exec();

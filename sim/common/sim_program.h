@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/pty_host.h"
+#include "platform/qt_runtime.h"
 #include "platform/status.h"
 
 #include <QCoreApplication>
@@ -34,8 +35,10 @@ platform::Status quitOnSignals(QCoreApplication& app);
 // Opens host at linkPath and serves it until one of those signals, then
 // closes it, which removes the link. Signals are caught before the link
 // exists: whoever sees the link may stop us at once. ready() runs once the
-// terminal is there. Returns the exit code.
-int servePty(const std::string& program, QCoreApplication& app, platform::PtyHost& host,
-             const std::string& linkPath, const std::function<void()>& ready);
+// terminal is there. Returns the exit code. The runtime is set up to keep a
+// device's delays to the microsecond, as its line timing is measured by.
+int servePty(const std::string& program, QCoreApplication& app, platform::QtRuntime& runtime,
+             platform::PtyHost& host, const std::string& linkPath,
+             const std::function<void()>& ready);
 
 }  // namespace sim

@@ -37,7 +37,7 @@ int main(int argc, char** argv) {
             return sim::failStart(kProgram, s.reason());
 
     platform::PtyHost host(runtime, trace);
-    return sim::servePty(kProgram, app, host, cl->port, [&] {
+    return sim::servePty(kProgram, app, runtime, host, cl->port, [&] {
         // The terminal's path alone on stdout, for scripts; the rest on stderr.
         std::printf("%s\n", host.terminalPath().c_str());
         std::fflush(stdout);

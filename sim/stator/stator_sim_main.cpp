@@ -57,7 +57,7 @@ int main(int argc, char** argv) {
     }
 
     platform::PtyHost host(runtime, trace);
-    return sim::servePty(kProgram, app, host, cl->port, [&] {
+    return sim::servePty(kProgram, app, runtime, host, cl->port, [&] {
         // The terminal's path alone on stdout, for scripts; the rest on stderr.
         std::printf("%s\n", host.terminalPath().c_str());
         std::fflush(stdout);

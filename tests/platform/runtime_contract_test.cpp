@@ -218,4 +218,38 @@ TEST(QtRuntime, IdleProcessMessagesWaits) {
     EXPECT_GE(rt.nowUs() - start, (kCalls - 5) * platform::QtRuntime::kIdleWaitMs * 1000);
 }
 
+// With a lead the wake comes early and the rest is waited out: calls still
+// never run before their time, in time order, also one scheduled from inside
+// another call that falls due within the lead.
+TEST(QtRuntime, CallsWithALeadNeverRunEarlyAndKeepTheirOrder) {
+    platform::QtRuntime rt;
+    rt.setCallLeadUs(300);
+    struct Run {
+        int id;
+        int64_t earlyUs;  // how long before its time it ran; never positive
+    };
+    std::vector<Run> runs;
+    const auto call = [&](int id, int64_t us) {
+        const int64_t due = rt.nowUs() + us;
+        rt.callAfterUs(us, [&runs, &rt, id, due] { runs.push_back({id, due - rt.nowUs()}); });
+    };
+    call(1, 100);
+    call(4, 1500);
+    call(3, 600);
+    const int64_t due2 = rt.nowUs() + 250;
+    rt.callAfterUs(250, [&] {
+        runs.push_back({2, due2 - rt.nowUs()});
+        call(5, 50);  // due well inside the lead of the wake that ran call 2
+    });
+    const int64_t end = rt.nowMs() + 1000;
+    while (runs.size() < 5 && rt.nowMs() < end) rt.processMessages();
+
+    ASSERT_EQ(runs.size(), 5u);
+    const int order[] = {1, 2, 5, 3, 4};
+    for (size_t i = 0; i < runs.size(); ++i) {
+        EXPECT_EQ(runs[i].id, order[i]) << "position " << i;
+        EXPECT_LE(runs[i].earlyUs, 0) << "call " << runs[i].id << " ran early";
+    }
+}
+
 }  // namespace
