@@ -1,10 +1,19 @@
 // Prog File with block transfer in real time against the chip-sim program, as
 // a user runs it: the real port stack (QtRuntime, QtSerialSystem, a COM map)
 // connects to the boot ROM, writes and calls the loader, initializes it and
-// downloads an S-record file, through a relay that passes bytes on no faster
-// than a UART at the loader's rate with two stop bits. chip-sim's loader
-// answers each record 1 ms after its last byte (--record-us 1000), the
-// latency the bound (program_bound.h) allows for.
+// downloads an S-record file over a line paced like a UART at the loader's
+// rate with two stop bits. chip-sim's loader answers each record 1 ms after
+// its last byte (--record-us 1000), the latency the bound (program_bound.h)
+// allows for.
+//
+// Two ways to pace the line (the relay_fifo argument):
+// - 0: chip-sim paces its own terminal (--paced), at the rate the programmer
+//   sets on it, and the programmer opens that terminal: one pty hop each way,
+//   as close as a pty gets to a cable;
+// - 16 or 256: a relay between two ptys (pacing_relay.h) with a transmit FIFO
+//   of that many bytes each way (a 16550's, a USB adapter's), which the
+//   programmer's transmit queue sees fill as on a real port; two pty hops
+//   more each way, and the chip's terminal stays at the boot ROM's rate.
 //
 // Counters: data_Bps, the file's data bytes over the download's real time;
 // bound_Bps, what the protocol allows; of_bound, their ratio (targets 0.97 at
@@ -12,14 +21,9 @@
 // over the line's character rate. The flash image chip-sim writes at exit
 // must hold the file's data and nothing else, or the case fails. Where the
 // time goes per record: answer_ms, the loader's 1 ms and what chip-sim, the
-// relay and the kernel add to it; turn_ms, the programmer's own turn from an
-// acknowledgement to the next record.
-//
-// The relay paces the boot ROM part at the loader's rate too (the chip checks
-// the 9600 baud its terminal is set to, not the pace); only Prog File is timed.
-// The fifo argument is the port's transmit buffer each way (a 16550's 16
-// bytes, a USB adapter's 256). By default a few seconds each; --long programs
-// most of the flash.
+// ptys and the kernel add to it; turn_ms, the programmer's own turn from an
+// acknowledgement to the next record. Only Prog File is timed. By default a
+// few seconds each; --long programs most of the flash.
 
 #include "chipwright/core/bootrom.h"
 #include "chipwright/core/link.h"
@@ -56,6 +60,7 @@ constexpr size_t kFlashBytes = 0x40000;
 constexpr int64_t kRecordUs = 1000;        // the loader's latency per record
 constexpr size_t kFileRecordBytes = 16;    // the records linkers write
 constexpr int kUsbAdapterFifoBytes = 256;  // an FTDI-class adapter's transmit buffer
+constexpr int kChipPaces = 0;              // no relay: chip-sim paces its own terminal
 
 struct Files {
     std::string loader;
@@ -156,16 +161,21 @@ std::string Program(const QTemporaryDir& dir, const Files& files, int baud, int 
     const QString chipLink = dir.filePath("chip");
     const QString dump = dir.filePath("flash.bin");
     testsupport::SimProcess chip;
-    const QStringList args{"--device",    QString::number(kDeviceCode),
-                           "--record-us", QString::number(kRecordUs),
-                           "--dump",      dump};
+    QStringList args{"--device",    QString::number(kDeviceCode),
+                     "--record-us", QString::number(kRecordUs),
+                     "--dump",      dump};
+    const bool chipPaces = fifoBytes == kChipPaces;
+    if (chipPaces) args << "--paced";
     if (std::string e = chip.start(CHIP_SIM, chipLink, args); !e.empty()) return e;
     benchsupport::PacingRelay relay;
-    const std::string programLink = dir.filePath("line").toStdString();
-    std::string error;
-    if (!relay.start(programLink, chipLink.toStdString(), kBootBaud,
-                     baud / benchsupport::kBitsPerByte, &error, fifoBytes))
-        return error;
+    std::string programLink = chipLink.toStdString();
+    if (!chipPaces) {
+        programLink = dir.filePath("line").toStdString();
+        std::string error;
+        if (!relay.start(programLink, chipLink.toStdString(), kBootBaud,
+                         baud / benchsupport::kBitsPerByte, &error, fifoBytes))
+            return error;
+    }
 
     platform::QtRuntime runtime;
     platform::QtSerialSystem serial(
@@ -252,15 +262,18 @@ void BM_PacedProgFileBlockTransfer(benchmark::State& state) {
 void Register(bool withLong) {
     auto* b = benchmark::RegisterBenchmark("BM_PacedProgFileBlockTransfer",
                                            BM_PacedProgFileBlockTransfer);
-    b->ArgNames({"baud", "bytes", "fifo"})
+    b->ArgNames({"baud", "bytes", "relay_fifo"})
         ->UseManualTime()
         ->Unit(benchmark::kSecond)
         ->Iterations(1);
-    // A few seconds of download each; --long most of the 256 KiB flash. The
-    // PC's own port has a 16550's FIFO; the USB adapter buffers more, which
-    // also keeps a relay that wakes late on a busy machine from idling the line.
+    // A few seconds of download each; --long most of the 256 KiB flash. With
+    // the relay: the PC's own port has a 16550's FIFO; the USB adapter buffers
+    // more, which also keeps a relay that wakes late on a busy machine from
+    // idling the line.
     const int64_t slow = withLong ? 192 * 1024 : 32 * 1024;
     const int64_t fast = withLong ? 256 * 1024 : 160 * 1024;
+    b->Args({115200, slow, kChipPaces});
+    b->Args({923076, fast, kChipPaces});
     b->Args({115200, slow, benchsupport::PacingRelay::kFifoBytes});
     b->Args({115200, slow, kUsbAdapterFifoBytes});
     b->Args({923076, fast, kUsbAdapterFifoBytes});

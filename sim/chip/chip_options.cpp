@@ -42,6 +42,7 @@ OptionTable optionTable(ChipCommandLine& cl) {
                  o.autobaud),
             text("--log", "FILE", "append the request log to FILE, one line each", o.logFile),
             traceOption(cl.traceFile),
+            pacedOption(cl.paced),
             text("--dump", "FILE", "write the flash image (binary, whole flash) to FILE at exit",
                  cl.dumpFile),
             text("--loader-version", "TEXT", "flash loader version text", o.loaderVersion),

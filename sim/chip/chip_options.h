@@ -55,6 +55,7 @@ platform::Status validateChipOptions(const ChipOptions& options);
 struct ChipCommandLine {
     std::string port;       // path of the terminal link
     std::string traceFile;  // empty: no byte trace
+    bool paced = false;     // at the host's line rate
     std::string dumpFile;   // empty: no flash image written at exit
     ChipOptions options;
     bool help = false;

@@ -79,8 +79,8 @@ int main(int argc, char** argv) {
             return sim::failStart(kProgram, s.reason());
 
     platform::QtRuntime runtime;
-    platform::PtyHost host(runtime, trace);
-    const int rc = sim::servePty(kProgram, app, runtime, host, cl->port, [&] {
+    const sim::ServeOptions serve{cl->port, cl->paced};
+    const int rc = sim::servePty(kProgram, app, runtime, trace, serve, [&](const auto& host) {
         std::printf("%s: %s on %s (%s)\n", kProgram, describe(*chip).c_str(), cl->port.c_str(),
                     host.terminalPath().c_str());
         std::fflush(stdout);

@@ -143,6 +143,11 @@ Option traceOption(std::string& file) {
     return text("--trace", "FILE", "append every byte received and sent to FILE", file);
 }
 
+Option pacedOption(bool& paced) {
+    return flag("--paced", "bytes take their character time at the program's rate, as on a cable",
+                paced);
+}
+
 Option noiseOption(int& oneIn) {
     return integer("--noise", "N", "corrupt about one byte in N towards the host", 1,
                    kMaxNoiseOneIn, [&oneIn](long long n) { oneIn = static_cast<int>(n); });

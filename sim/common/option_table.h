@@ -55,5 +55,6 @@ constexpr long long kMaxSeed = 0xFFFFFFFF;  // the line noise takes 32 bits
 Option portOption(std::string& path);       // --port PATH, required
 Option traceOption(std::string& file);      // --trace FILE
 Option noiseOption(int& oneIn);             // --noise N
+Option pacedOption(bool& paced);            // --paced
 
 }  // namespace sim

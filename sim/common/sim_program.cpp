@@ -1,5 +1,7 @@
 #include "sim_program.h"
 
+#include "paced_line.h"
+
 #include <QSocketNotifier>
 
 #include <sys/prctl.h>
@@ -9,6 +11,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 
 namespace sim {
 
@@ -19,7 +22,7 @@ namespace {
 constexpr unsigned long kTimerSlackNs = 1000;
 // What a timed wake-up comes late by on a busy or virtual machine, mostly;
 // waited out on the CPU, at most this long per device answer.
-constexpr int64_t kCallLeadUs = 200;
+constexpr int64_t kCallLeadUs = 150;
 
 // Written by the handler, read on the event loop: the only safe way out of
 // a signal handler into Qt.
@@ -74,13 +77,16 @@ platform::Status quitOnSignals(QCoreApplication& app) {
 }
 
 int servePty(const std::string& program, QCoreApplication& app, platform::QtRuntime& runtime,
-             platform::PtyHost& host, const std::string& linkPath,
-             const std::function<void()>& ready) {
+             platform::SerialDevice& device, const ServeOptions& options,
+             const std::function<void(const platform::PtyHost&)>& ready) {
     if (platform::Status s = quitOnSignals(app); !s) return failStart(program, s.reason());
     ::prctl(PR_SET_TIMERSLACK, kTimerSlackNs);
     runtime.setCallLeadUs(kCallLeadUs);
-    if (platform::Status s = host.open(linkPath); !s) return failStart(program, s.reason());
-    ready();
+    std::optional<PacedLine> paced;
+    if (options.paced) paced.emplace(device);
+    platform::PtyHost host(runtime, paced ? *paced : device);
+    if (platform::Status s = host.open(options.linkPath); !s) return failStart(program, s.reason());
+    ready(host);
     const int rc = app.exec();
     host.close();
     return rc;

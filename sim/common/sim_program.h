@@ -32,13 +32,19 @@ int failStart(const std::string& program, const std::string& reason);
 // the terminal link) still happens. Installed once per process.
 platform::Status quitOnSignals(QCoreApplication& app);
 
-// Opens host at linkPath and serves it until one of those signals, then
-// closes it, which removes the link. Signals are caught before the link
-// exists: whoever sees the link may stop us at once. ready() runs once the
-// terminal is there. Returns the exit code. The runtime is set up to keep a
-// device's delays to the microsecond, as its line timing is measured by.
+// Where and how a device is served.
+struct ServeOptions {
+    std::string linkPath;  // the terminal's symbolic link
+    bool paced = false;    // bytes at the host's line rate instead of at once
+};
+
+// Opens a terminal for device at the link and serves it until one of those
+// signals, then closes it, which removes the link. Signals are caught before
+// the link exists: whoever sees the link may stop us at once. ready() runs
+// once the terminal is there. Returns the exit code. The runtime is set up to
+// keep a device's delays to the microsecond, as its line timing is measured by.
 int servePty(const std::string& program, QCoreApplication& app, platform::QtRuntime& runtime,
-             platform::PtyHost& host, const std::string& linkPath,
-             const std::function<void()>& ready);
+             platform::SerialDevice& device, const ServeOptions& options,
+             const std::function<void(const platform::PtyHost&)>& ready);
 
 }  // namespace sim

@@ -21,6 +21,7 @@ OptionTable optionTable(CommandLine& cl) {
             text("--log", "FILE", "append every command received to FILE, one line each",
                  cl.logFile),
             traceOption(cl.traceFile),
+            pacedOption(cl.paced),
             integer("--seed", "N", "seed of the line noise (default 1)", 0, kMaxSeed,
                     [&cl](long long n) { cl.seed = static_cast<uint32_t>(n); }),
             heading("faults:"),

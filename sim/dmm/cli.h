@@ -15,6 +15,7 @@ struct CommandLine {
     std::string port;       // where the link to the terminal goes
     std::string logFile;    // empty: log only in memory
     std::string traceFile;  // empty: no byte trace
+    bool paced = false;     // at the host's line rate
     uint32_t seed = 1;
     bool help = false;
     Faults faults;

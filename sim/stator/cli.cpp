@@ -43,6 +43,7 @@ OptionTable optionTable(CommandLine& cl) {
             text("--log", "FILE", "append every request received to FILE, one line each",
                  cl.logFile),
             traceOption(cl.traceFile),
+            pacedOption(cl.paced),
             flag("--no-rotor", "no rotor: IR signal low, rotor data unreadable", o.rotorPresent,
                  false),
             checkedText(

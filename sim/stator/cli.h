@@ -14,6 +14,7 @@ struct CommandLine {
     std::string port;           // where the link to the terminal goes
     std::string logFile;        // empty: log only in memory
     std::string traceFile;      // empty: no byte trace
+    bool paced = false;         // at the host's line rate
     std::string canDevice;      // "plugin:interface" the CAN messages go to; empty: no CAN
     int canFloodPerSecond = 0;  // load test: frames/s in total instead of the periods
     bool help = false;

@@ -56,8 +56,8 @@ int main(int argc, char** argv) {
                          kProgram, cl->canFloodPerSecond);
     }
 
-    platform::PtyHost host(runtime, trace);
-    return sim::servePty(kProgram, app, runtime, host, cl->port, [&] {
+    const sim::ServeOptions serve{cl->port, cl->paced};
+    return sim::servePty(kProgram, app, runtime, trace, serve, [&](const auto& host) {
         // The terminal's path alone on stdout, for scripts; the rest on stderr.
         std::printf("%s\n", host.terminalPath().c_str());
         std::fflush(stdout);
