@@ -115,6 +115,7 @@ QtRuntime::QtRuntime() {
         uint64_t expirations = 0;
         // Only clears the readable state; the count does not matter.
         [[maybe_unused]] const ssize_t n = ::read(callWakeFd_, &expirations, sizeof expirations);
+        wakeAtUs_ = kNoWake;
         onCallWake();
     });
 }
@@ -166,9 +167,12 @@ void QtRuntime::sleep(int ms) {
     armCallWake();
 }
 
+// Inside a wake the wake arms itself once it is done: setting a timer costs
+// a trip into the kernel, on a virtual machine tens of microseconds, which
+// would hold back the very call just scheduled.
 void QtRuntime::callAfterUs(int64_t us, std::function<void()> fn) {
     calls_.emplace(std::make_pair(nowUs() + std::max<int64_t>(us, 0), sequence_++), std::move(fn));
-    armCallWake();
+    if (!inCallWake_) armCallWake();
 }
 
 void QtRuntime::setCallLeadUs(int64_t us) {
@@ -178,12 +182,14 @@ void QtRuntime::setCallLeadUs(int64_t us) {
 
 // Calls due within the lead are waited for here rather than by another wake.
 void QtRuntime::onCallWake() {
+    inCallWake_ = true;
     for (;;) {
         runDueCalls();
         if (calls_.empty() || calls_.begin()->first.first - nowUs() > callLeadUs_) break;
         while (nowUs() < calls_.begin()->first.first) {
         }
     }
+    inCallWake_ = false;
     armCallWake();
 }
 
@@ -194,16 +200,19 @@ void QtRuntime::runDueCalls() {
     }
 }
 
-// A zero time disarms a timerfd, so a call already due wakes after 1 ns.
+// Only a wake earlier than the one pending is set; a wake that finds nothing
+// due sets the next. A zero time disarms a timerfd, so a call already due
+// wakes after 1 ns.
 void QtRuntime::armCallWake() {
+    if (calls_.empty()) return;
+    const int64_t wakeUs = calls_.begin()->first.first - callLeadUs_;
+    if (wakeAtUs_ <= wakeUs) return;
+    const int64_t ns = std::max<int64_t>((wakeUs - nowUs()) * 1000, 1);
     itimerspec at{};
-    if (!calls_.empty()) {
-        const int64_t wakeUs = calls_.begin()->first.first - callLeadUs_;
-        const int64_t ns = std::max<int64_t>((wakeUs - nowUs()) * 1000, 1);
-        at.it_value.tv_sec = static_cast<time_t>(ns / 1000000000);
-        at.it_value.tv_nsec = static_cast<long>(ns % 1000000000);
-    }
+    at.it_value.tv_sec = static_cast<time_t>(ns / 1000000000);
+    at.it_value.tv_nsec = static_cast<long>(ns % 1000000000);
     timerfd_settime(callWakeFd_, 0, &at, nullptr);
+    wakeAtUs_ = wakeUs;
 }
 
 }  // namespace platform

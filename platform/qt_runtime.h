@@ -6,6 +6,7 @@
 #include <QSocketNotifier>
 #include <QTimer>
 
+#include <cstdint>
 #include <map>
 #include <utility>
 
@@ -50,6 +51,9 @@ private:
     // Wakes the event loop for the next call at its microsecond: a simulated
     // device answers 1 ms after a byte, not whenever a millisecond tick comes.
     int callWakeFd_ = -1;
+    static constexpr int64_t kNoWake = INT64_MAX;
+    int64_t wakeAtUs_ = kNoWake;  // when the timerfd fires; kNoWake: not set
+    bool inCallWake_ = false;
     int64_t callLeadUs_ = 0;
     std::unique_ptr<QSocketNotifier> callWake_;
     uint64_t sequence_ = 0;

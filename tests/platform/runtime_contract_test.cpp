@@ -219,8 +219,8 @@ TEST(QtRuntime, IdleProcessMessagesWaits) {
 }
 
 // With a lead the wake comes early and the rest is waited out: calls still
-// never run before their time, in time order, also one scheduled from inside
-// another call that falls due within the lead.
+// never run before their time, in time order, also ones scheduled from inside
+// another call: within the lead, and far beyond the wake that ran it.
 TEST(QtRuntime, CallsWithALeadNeverRunEarlyAndKeepTheirOrder) {
     platform::QtRuntime rt;
     rt.setCallLeadUs(300);
@@ -240,12 +240,13 @@ TEST(QtRuntime, CallsWithALeadNeverRunEarlyAndKeepTheirOrder) {
     rt.callAfterUs(250, [&] {
         runs.push_back({2, due2 - rt.nowUs()});
         call(5, 50);  // due well inside the lead of the wake that ran call 2
+        call(6, 20000);
     });
     const int64_t end = rt.nowMs() + 1000;
-    while (runs.size() < 5 && rt.nowMs() < end) rt.processMessages();
+    while (runs.size() < 6 && rt.nowMs() < end) rt.processMessages();
 
-    ASSERT_EQ(runs.size(), 5u);
-    const int order[] = {1, 2, 5, 3, 4};
+    ASSERT_EQ(runs.size(), 6u);
+    const int order[] = {1, 2, 5, 3, 4, 6};
     for (size_t i = 0; i < runs.size(); ++i) {
         EXPECT_EQ(runs[i].id, order[i]) << "position " << i;
         EXPECT_LE(runs[i].earlyUs, 0) << "call " << runs[i].id << " ran early";
