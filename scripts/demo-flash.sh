@@ -117,7 +117,7 @@ trap 'exit 143' TERM
 
 # Word splitting of CHIP_ARGS is wanted: it holds separate options.
 # shellcheck disable=SC2086
-"$sim" --port "$link" --device "$DEVICE" ${CHIP_ARGS:-} --log "$work/chip.log" \
+"$sim" --port "$link" --paced --device "$DEVICE" ${CHIP_ARGS:-} --log "$work/chip.log" \
     --dump "$dump" >/dev/null &
 sim_pid=$!
 

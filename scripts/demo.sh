@@ -66,7 +66,7 @@ trap 'exit 143' TERM
 
 # Word splitting of STATOR_ARGS is wanted: it holds separate options.
 # shellcheck disable=SC2086
-"$sim" --port "$link" --serial "$SERIAL_NO" --hardware "$HARDWARE" --can "$CAN_DEVICE" \
+"$sim" --port "$link" --paced --serial "$SERIAL_NO" --hardware "$HARDWARE" --can "$CAN_DEVICE" \
     ${STATOR_ARGS:-} --log "$work/requests.log" >/dev/null &
 sim_pid=$!
 

@@ -32,7 +32,7 @@ protected:
         log_ = dir_.filePath("requests.log");
         const std::string error =
             sim_.start(STATOR_SIM, QString::fromStdString(link_),
-                       {"--serial", QString::number(kSerialNo), "--log", log_});
+                       {"--serial", QString::number(kSerialNo), "--log", log_, "--paced"});
         ASSERT_EQ(error, "");
     }
 

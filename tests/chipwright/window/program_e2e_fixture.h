@@ -39,9 +39,11 @@ protected:
         }
     }
 
+    // The line is paced as a cable: time-outs meet real character times.
     void startSim(const QStringList& extra) {
         link = dir.filePath("chip");
-        ASSERT_EQ(sim.start(Bin("chip-sim"), link, QStringList{"--device", "8"} + extra), "");
+        ASSERT_EQ(sim.start(Bin("chip-sim"), link, QStringList{"--device", "8", "--paced"} + extra),
+                  "");
     }
 
     enum class Screen { Offscreen, None };

@@ -28,7 +28,8 @@ public:
             return;
         }
         const QString link = dir_.filePath("stator");
-        error_ = stator_.start(STATOR_SIM, link, {"--serial", "4711", "--log", logPath()});
+        error_ =
+            stator_.start(STATOR_SIM, link, {"--serial", "4711", "--log", logPath(), "--paced"});
         if (!error_.empty()) return;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("QT_QPA_PLATFORM", "offscreen");

@@ -150,8 +150,8 @@ struct UpdateE2E : ::testing::Test {
 
 TEST_F(UpdateE2E, TheBatchProgramsTheChosenFileAndThePortComesBack) {
     ASSERT_EQ(chip.start(CHIP_SIM_PROGRAM, link(),
-                         {"--device", "8", "--log", world.dir.filePath("chip.log"), "--dump",
-                          world.dir.filePath("image.bin")}),
+                         {"--device", "8", "--paced", "--log", world.dir.filePath("chip.log"),
+                          "--dump", world.dir.filePath("image.bin")}),
               "");
     connect();
     bool portOpenWhileShown = true;
