@@ -90,8 +90,9 @@ void PacedLine::deliverDue(Way way) {
     }
     const uint64_t was = *session_;
     if (way == Way::ToHost) {
-        std::vector<uint8_t> values;
-        for (const Character& c : due) values.push_back(c.value);
+        std::vector<uint8_t> values(due.size());
+        std::transform(due.begin(), due.end(), values.begin(),
+                       [](const Character& c) { return c.value; });
         if (!values.empty()) line_->send(values.data(), values.size());
     } else {
         // A device may answer or the host go away between two bytes.
