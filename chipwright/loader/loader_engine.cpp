@@ -169,9 +169,7 @@ InitializeResult LoaderEngine::Initialize(const InitializeRequest& request) {
     framing_.Status(0, "Initialize Flashmode");
     if (!request.connected) {
         framing_.Log("No connection established !");
-        r.status = LoaderStatus::NotConnected;
-        r.code = RecordedCode{kResultNoReply, ResultForm::QuitOnlyWhenWritten};
-        r.endsAutoMode = true;
+        r.EndAutoRun(LoaderStatus::NotConnected, kResultNoReply);
         framing_.Beep();
         return r;
     }
@@ -184,9 +182,7 @@ InitializeResult LoaderEngine::Initialize(const InitializeRequest& request) {
     if (!PromptPhase(request.attempts)) {
         r.failureBox = settings_.autoMode;
         framing_.Log("Cannot find flashloader (no prompt received) !");
-        r.status = LoaderStatus::NoPrompt;
-        r.code = RecordedCode{kResultNotAccepted, ResultForm::QuitOnlyWhenWritten};
-        r.endsAutoMode = true;
+        r.EndAutoRun(LoaderStatus::NoPrompt, kResultNotAccepted);
         framing_.Beep();
         return r;
     }

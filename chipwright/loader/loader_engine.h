@@ -62,6 +62,13 @@ struct LoaderResult {
     LoaderNext next = LoaderNext::None;
     std::string detail;  // BadInput / FileError: what was wrong
     bool ok() const { return status == LoaderStatus::Ok; }
+
+    // A failure that ends an automatic run: its code is written, then a -Q run quits.
+    void EndAutoRun(LoaderStatus failure, int resultCode) {
+        status = failure;
+        code = RecordedCode{resultCode, ResultForm::QuitOnlyWhenWritten};
+        endsAutoMode = true;
+    }
 };
 
 struct InitializeResult : LoaderResult {

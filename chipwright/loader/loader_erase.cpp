@@ -59,9 +59,7 @@ BlankCheckResult LoaderEngine::BlankCheck() {
     const bool prompt = framing_.PromptHandshake(LoaderFraming::kPromptLimitMs);
     framing_.Progress(0);
     if (!prompt) {
-        r.status = LoaderStatus::NoPrompt;
-        r.code = RecordedCode{kResultNotAccepted, ResultForm::QuitOnlyWhenWritten};
-        r.endsAutoMode = true;
+        r.EndAutoRun(LoaderStatus::NoPrompt, kResultNotAccepted);
         framing_.Abortable(false);
         return r;
     }
@@ -87,9 +85,7 @@ BlankCheckResult LoaderEngine::BlankCheck() {
     PaintBlankCheck(panel_, settings_.deviceCode, r.lines);
     if (framing_.aborted()) {
         framing_.Log("Blank Check aborted");
-        r.status = LoaderStatus::Aborted;
-        r.code = RecordedCode{kResultAborted, ResultForm::QuitOnlyWhenWritten};
-        r.endsAutoMode = true;
+        r.EndAutoRun(LoaderStatus::Aborted, kResultAborted);
         framing_.Beep();
         return r;
     }
@@ -157,9 +153,8 @@ EraseResult LoaderEngine::ChipErase() {
     framing_.ReportStops();
     if (!ok) {
         framing_.Log("Chip-erase FAILED !");
-        r.status = framing_.stopped() ? FromStops().status : LoaderStatus::Failed;
-        r.code = RecordedCode{kResultEraseFailed, ResultForm::QuitOnlyWhenWritten};
-        r.endsAutoMode = true;
+        r.EndAutoRun(framing_.stopped() ? FromStops().status : LoaderStatus::Failed,
+                     kResultEraseFailed);
         LogDuration("erasing", start);
         return r;
     }
@@ -240,8 +235,7 @@ SectorEraseResult LoaderEngine::SectorErase(const std::string& sectorList) {
         r.next = LoaderNext::BlankCheck;
     } else if (framing_.stopped()) {
         framing_.Log("Sector-erase FAILED !");
-        r.code = RecordedCode{kResultEraseFailed, ResultForm::QuitOnlyWhenWritten};
-        r.endsAutoMode = true;
+        r.EndAutoRun(r.status, kResultEraseFailed);
     } else {
         r.next = LoaderNext::ProgFile;
     }
