@@ -13,6 +13,7 @@
 // paced at 4500 frames/s; its CPU share is the window's process only. 10 s by
 // default, 5 minutes with --long.
 
+#include "bench_main.h"
 #include "platform/gui/scripted_dialogs.h"
 #include "platform/gui/time_plot.h"
 #include "platform/qt_can_adapter.h"
@@ -219,14 +220,10 @@ int main(int argc, char** argv) {
         return runSender(std::atoi(argv[2]));
     }
     QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    bool withLong = false;
-    for (int i = 1; i < argc; ++i) withLong = withLong || std::strcmp(argv[i], "--long") == 0;
-    benchmark::RegisterBenchmark("BM_CanGraphVirtualBusRealTime", BM_CanGraphVirtualBusRealTime)
-        ->Arg(withLong ? 300 : 10)
-        ->Unit(benchmark::kSecond)
-        ->Iterations(1);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return benchsupport::RunBenchmarks(argc, argv, [](bool withLong) {
+        benchmark::RegisterBenchmark("BM_CanGraphVirtualBusRealTime", BM_CanGraphVirtualBusRealTime)
+            ->Arg(withLong ? 300 : 10)
+            ->Unit(benchmark::kSecond)
+            ->Iterations(1);
+    });
 }

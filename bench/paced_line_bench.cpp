@@ -12,6 +12,7 @@
 // 8 and 20 KiB run by default; --long adds the largest loader (64 KiB, over
 // a minute each).
 
+#include "bench_main.h"
 #include "chipwright/core/bootrom.h"
 #include "chipwright/core/link.h"
 #include "pacing_relay.h"
@@ -25,7 +26,6 @@
 #include <QTemporaryDir>
 
 #include <chrono>
-#include <cstring>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -131,11 +131,5 @@ void Register(bool withLong) {
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    bool withLong = false;
-    for (int i = 1; i < argc; ++i) withLong = withLong || std::strcmp(argv[i], "--long") == 0;
-    Register(withLong);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return benchsupport::RunBenchmarks(argc, argv, Register);
 }

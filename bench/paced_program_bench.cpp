@@ -25,6 +25,7 @@
 // acknowledgement to the next record. Only Prog File is timed. By default a
 // few seconds each; --long programs most of the flash.
 
+#include "bench_main.h"
 #include "chipwright/core/bootrom.h"
 #include "chipwright/core/link.h"
 #include "chipwright/loader/loader_engine.h"
@@ -44,7 +45,6 @@
 #include <QTemporaryDir>
 
 #include <chrono>
-#include <cstring>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -283,11 +283,5 @@ void Register(bool withLong) {
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    bool withLong = false;
-    for (int i = 1; i < argc; ++i) withLong = withLong || std::strcmp(argv[i], "--long") == 0;
-    Register(withLong);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return benchsupport::RunBenchmarks(argc, argv, Register);
 }

@@ -1,7 +1,8 @@
 #pragma once
 
 // The files a programming run against chip-sim needs: the loader image the
-// boot ROM gets, and a program file of numbered S2 records.
+// boot ROM gets, and a program file of numbered S2 records; and the flash
+// image chip-sim should hold after programming it.
 
 #include "chipwright/loader/srecord.h"
 #include "sim/chip/loader_image.h"
@@ -46,6 +47,17 @@ inline std::vector<uint8_t> WriteProgramFile(const QString& path, uint32_t at, i
         file.write(QByteArray::fromStdString(text + "S804000000FB\r\n")) < 0)
         return {};
     return data;
+}
+
+// The whole flash of flashSize bytes from flashStart, erased, with data
+// programmed at `at`: what chip-sim's --dump holds after a good run.
+inline QByteArray ExpectedFlash(int flashSize, uint32_t flashStart, uint32_t at,
+                                const std::vector<uint8_t>& data) {
+    QByteArray flash(flashSize, '\xFF');
+    const auto offset = static_cast<qsizetype>(at - flashStart);
+    for (size_t i = 0; i < data.size(); ++i)
+        flash[offset + static_cast<qsizetype>(i)] = static_cast<char>(data[i]);
+    return flash;
 }
 
 }  // namespace testsupport

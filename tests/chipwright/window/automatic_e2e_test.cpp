@@ -56,10 +56,8 @@ TEST_F(AutomaticE2E, ProgramsTheFileUnattendedAndQuitsWithCodeZero) {
     ASSERT_TRUE(image.open(QIODevice::ReadOnly));
     const QByteArray flash = image.readAll();
     ASSERT_EQ(flash.size(), kFlashSize);
-    QByteArray expected(kFlashSize, '\xFF');
-    const auto at = static_cast<qsizetype>(kProgramAt - kFlashStart);
-    for (size_t i = 0; i < data.size(); ++i)
-        expected[at + static_cast<qsizetype>(i)] = static_cast<char>(data[i]);
+    const QByteArray expected =
+        testsupport::ExpectedFlash(kFlashSize, kFlashStart, kProgramAt, data);
     EXPECT_TRUE(flash == expected) << "the flash image differs from the file's data";
 }
 
